@@ -1,0 +1,208 @@
+#include "base/device.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "base/device_log.h"
+
+namespace corv {
+namespace fs = std::filesystem;
+
+fs::path device_folder() {
+  if (const char* named = std::getenv("CORV_DEVICE"); named != nullptr && *named != 0) {
+    return fs::path(named);
+  }
+  fs::path data;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != 0) {
+    data = xdg;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != 0) {
+    data = fs::path(home) / ".local" / "share";
+  } else {
+    data = "/tmp";
+  }
+  return data / "corvane" / "device";
+}
+
+fs::path device_root() { return device_folder() / "root"; }
+fs::path registry_database() { return device_folder() / "registry.db"; }
+fs::path device_run_folder() { return device_folder() / "run"; }
+
+void ensure_device_folder() {
+  std::error_code error;
+  fs::create_directories(device_root(), error);
+  fs::create_directories(device_run_folder(), error);
+  // Sockets live in run/: only the device's user may enter it.
+  ::chmod(device_run_folder().c_str(), 0700);
+}
+
+namespace {
+
+std::string trim(const std::string& text) {
+  size_t begin = text.find_first_not_of(" \t\r");
+  if (begin == std::string::npos) return {};
+  size_t end = text.find_last_not_of(" \t\r");
+  return text.substr(begin, end - begin + 1);
+}
+
+template <typename Number>
+void read_number(const std::map<std::string, std::string>& values, const char* key,
+                 Number& field) {
+  auto found = values.find(key);
+  if (found == values.end()) return;
+  const std::string& text = found->second;
+  Number parsed{};
+  int base = 10;
+  const char* begin = text.data();
+  const char* end = text.data() + text.size();
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    begin += 2;
+  }
+  auto [stop, error] = std::from_chars(begin, end, parsed, base);
+  if (error != std::errc() || stop != end) {
+    LogLine("device.conf.bad").add("key", key).add("value", text).write();
+    return;
+  }
+  field = parsed;
+}
+
+DeviceConfig parse_config(std::istream& in) {
+  std::map<std::string, std::string> values;
+  DeviceConfig config;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::string content = trim(line);
+    if (content.empty() || content[0] == '#') continue;
+    size_t equals = content.find('=');
+    if (equals == std::string::npos) continue;
+    std::string key = trim(content.substr(0, equals));
+    std::string value = trim(content.substr(equals + 1));
+    if (key.rfind("card.", 0) == 0) {
+      config.storage_cards.emplace_back(key.substr(5), value);
+    } else {
+      values[key] = value;
+    }
+  }
+  read_number(values, "screen_width", config.screen_width);
+  read_number(values, "screen_height", config.screen_height);
+  read_number(values, "scale", config.scale);
+  read_number(values, "dpi", config.dots_per_inch);
+  read_number(values, "os_major", config.os_major_version);
+  read_number(values, "code_page", config.code_page);
+  read_number(values, "clock_offset_ms", config.clock_offset_ms);
+  read_number(values, "volume", config.volume);
+  if (auto found = values.find("locale"); found != values.end()) config.locale = found->second;
+  if (auto found = values.find("time_zone"); found != values.end()) {
+    config.time_zone = found->second;
+  }
+  if (auto found = values.find("sound_profile"); found != values.end()) {
+    config.sound_profile = found->second;
+  }
+  if (auto found = values.find("host_programs"); found != values.end()) {
+    config.host_programs = found->second;
+  }
+  if (config.screen_width <= 0 || config.screen_height <= 0) {
+    config.screen_width = 240;
+    config.screen_height = 320;
+  }
+  if (config.scale <= 0) config.scale = 1;
+  if (config.dots_per_inch <= 0) config.dots_per_inch = 96;
+  if (config.code_page != 65001 && config.code_page != 1251) config.code_page = 65001;
+  return config;
+}
+
+struct ConfigCache {
+  std::mutex mutex;
+  std::string path;
+  timespec modified{};
+  off_t size = -1;
+  ino_t inode = 0;
+  bool loaded = false;
+  DeviceConfig config;
+};
+
+ConfigCache& cache() {
+  static ConfigCache instance;
+  return instance;
+}
+
+fs::path config_path() { return device_folder() / "device.conf"; }
+
+}  // namespace
+
+DeviceConfig device_config() {
+  ConfigCache& state = cache();
+  std::lock_guard lock(state.mutex);
+  std::string path = config_path().string();
+  struct stat info {};
+  bool exists = ::stat(path.c_str(), &info) == 0;
+  if (state.loaded && state.path == path) {
+    bool unchanged = exists ? (info.st_mtim.tv_sec == state.modified.tv_sec &&
+                               info.st_mtim.tv_nsec == state.modified.tv_nsec &&
+                               info.st_size == state.size && info.st_ino == state.inode)
+                            : state.size == -1;
+    if (unchanged) return state.config;
+  }
+  if (exists) {
+    std::ifstream in(path);
+    state.config = parse_config(in);
+    state.modified = info.st_mtim;
+    state.size = info.st_size;
+    state.inode = info.st_ino;
+  } else {
+    state.config = DeviceConfig{};
+    state.size = -1;
+  }
+  state.path = path;
+  state.loaded = true;
+  return state.config;
+}
+
+void set_device_property(const std::string& key, const std::string& value) {
+  ensure_device_folder();
+  fs::path path = config_path();
+  fs::path lock_path = device_run_folder() / "device.conf.lock";
+  int lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lock >= 0) ::flock(lock, LOCK_EX);
+
+  std::vector<std::string> lines;
+  bool replaced = false;
+  {
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+      std::string content = trim(line);
+      size_t equals = content.find('=');
+      if (!content.empty() && content[0] != '#' && equals != std::string::npos &&
+          trim(content.substr(0, equals)) == key) {
+        if (!replaced) lines.push_back(key + " = " + value);
+        replaced = true;
+        continue;
+      }
+      lines.push_back(line);
+    }
+  }
+  if (!replaced) lines.push_back(key + " = " + value);
+
+  // Write a new file and rename it over the old one, so a reader sees one or the other.
+  fs::path temporary = path;
+  temporary += ".new." + std::to_string(::getpid());
+  {
+    std::ofstream out(temporary, std::ios::trunc);
+    for (const std::string& line : lines) out << line << '\n';
+  }
+  std::error_code error;
+  fs::rename(temporary, path, error);
+  if (lock >= 0) ::close(lock);
+}
+
+}  // namespace corv

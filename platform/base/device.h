@@ -1,0 +1,50 @@
+// The device: one host folder holding the registry database, device.conf, the device
+// file system (root/) and the log. $CORV_DEVICE names it; the default is
+// ${XDG_DATA_HOME:-~/.local/share}/corvane/device.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corv {
+
+std::filesystem::path device_folder();
+std::filesystem::path device_root();        // root/: the device file system
+std::filesystem::path registry_database();  // registry.db
+std::filesystem::path device_run_folder();  // run/: sockets and pid files, mode 0700
+// Creates the folder and its root/ and run/ when missing.
+void ensure_device_folder();
+
+// The device's own properties, read from device.conf ("key = value" lines, '#' comments).
+// Every property has its default beside it; a bad value is logged once and the default
+// used. The file is re-read when it changes, so a setting made by another process (the
+// clock offset, say) is seen at the next call.
+struct DeviceConfig {
+  int screen_width = 240;
+  int screen_height = 320;
+  int scale = 2;
+  int dots_per_inch = 96;
+  int os_major_version = 5;
+  std::string locale = "ru-RU";
+  unsigned code_page = 65001;
+  std::string time_zone;  // empty: the host's zone
+  int64_t clock_offset_ms = 0;
+  uint32_t volume = 0xFFFFFFFFu;
+  std::string sound_profile = "sound";
+  // Storage cards: name below the device root and the host folder it shows.
+  std::vector<std::pair<std::string, std::string>> storage_cards;
+  // Host folder the installer put the built programs' host binaries in.
+  std::string host_programs;
+};
+
+// A snapshot of device.conf as it is now.
+DeviceConfig device_config();
+// Sets one property in device.conf, keeping every other line; atomic for readers and
+// serialised between writers.
+void set_device_property(const std::string& key, const std::string& value);
+
+}  // namespace corv

@@ -1,0 +1,27 @@
+// Starting programs of the device.
+#pragma once
+
+#include "corv/types.h"
+
+constexpr DWORD CREATE_NEW_CONSOLE = 0x10;
+
+struct PROCESS_INFORMATION {
+  HANDLE hProcess;
+  HANDLE hThread;
+  DWORD dwProcessId;
+  DWORD dwThreadId;
+};
+
+// Starts the program at a device path. The command line reaches the program's entry
+// exactly as given. Unused arguments are there for shape and must be null or zero.
+BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line, void* process_security,
+                    void* thread_security, BOOL inherit_handles, DWORD creation_flags,
+                    void* environment, LPCWSTR current_folder, void* startup_info,
+                    PROCESS_INFORMATION* information);
+// Waits for a started program. Returns 0 when it ended, 258 (WAIT_TIMEOUT) otherwise.
+constexpr DWORD INFINITE = 0xFFFFFFFFu;
+constexpr DWORD WAIT_OBJECT_0 = 0;
+constexpr DWORD WAIT_TIMEOUT = 258;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+BOOL GetExitCodeProcess(HANDLE process, LPDWORD exit_code);
