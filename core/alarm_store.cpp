@@ -1,0 +1,134 @@
+#include "core/alarm_store.h"
+
+#include <new>
+
+#include "core/program_texts.h"
+#include "core/registry_access.h"
+#include "corv/shell.h"
+#include "corv/text.h"
+
+Alarm* AlarmTable = nullptr;
+WCHAR AppDataDir[MAX_PATH];
+
+namespace {
+
+constexpr WCHAR AlarmsKeyPath[] = u"Software\\Marlstone\\Corvane\\Alarms";
+constexpr WCHAR AppDataFallback[] = u"\\IPSM\\Application Data";
+constexpr WCHAR BuiltInAlarmSound[] = u"buzz.wav";
+
+bool ValidIndex(int index) { return index >= 0 && index < AlarmCount; }
+
+void IndexName(int index, WCHAR* name) { wsprintfW(name, u"%d", index); }
+
+// Writes the nine values in their fixed order, then flushes so a program started a
+// moment later reads them.
+void WriteAlarmValues(HKEY alarms, int index) {
+  WCHAR name[16];
+  IndexName(index, name);
+  HKEY key = OpenKeyCreating(alarms, name);
+  if (key == nullptr) return;
+  const Alarm& alarm = AlarmTable[index];
+  WriteNumber(key, u"AlarmOn", alarm.AlarmOn ? 1 : 0);
+  WriteNumber(key, u"AThour", alarm.AThour);
+  WriteNumber(key, u"ATmin", alarm.ATmin);
+  WriteText(key, u"AlarmSound", alarm.AlarmSound);
+  WriteText(key, u"AlarmName", alarm.AlarmName);
+  WriteNumber(key, u"UseSystemVol", alarm.UseSystemVol ? 1 : 0);
+  WriteNumber(key, u"Volume", static_cast<DWORD>(alarm.Volume));
+  WriteNumber(key, u"Days", alarm.Days);
+  WriteNumber(key, u"AlarmHandle", alarm.AlarmHandle);
+  RegFlushKey(key);
+  RegCloseKey(key);
+}
+
+}  // namespace
+
+bool CreateAlarmTable() {
+  AlarmTable = new (std::nothrow) Alarm[AlarmCount];
+  if (AlarmTable == nullptr) return false;
+
+  lstrcpyW(AppDataDir, AppDataFallback);
+  LPITEMIDLIST items = nullptr;
+  if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_APPDATA, &items))) return true;
+  SHGetPathFromIDListW(items, AppDataDir);
+  IMalloc* allocator = nullptr;
+  if (SUCCEEDED(SHGetMalloc(&allocator)) && allocator != nullptr) {
+    allocator->Free(items);
+    allocator->Release();
+  }
+  return true;
+}
+
+void ResetAlarms() {
+  if (AlarmTable == nullptr) return;
+  for (int index = 0; index < AlarmCount; ++index) {
+    Alarm& alarm = AlarmTable[index];
+    alarm.AlarmHandle = 0;
+    alarm.AlarmOn = FALSE;
+    alarm.AThour = 7;
+    alarm.ATmin = 0;
+    alarm.Days = EveryDay;
+    alarm.UseSystemVol = FALSE;
+    alarm.Volume = 8;
+    lstrcpyW(alarm.AlarmSound, BuiltInAlarmSound);
+    lstrcpynW(alarm.AlarmName, DefaultAlarmName, AlarmNameCapacity);
+  }
+}
+
+void LoadAlarms() {
+  if (AlarmTable == nullptr) return;
+  HKEY alarms = OpenKeyCreating(HKEY_LOCAL_MACHINE, AlarmsKeyPath);
+  if (alarms == nullptr) return;
+  for (int index = 0; index < AlarmCount; ++index) {
+    WCHAR name[16];
+    IndexName(index, name);
+    HKEY key = OpenKeyExisting(alarms, name);
+    if (key == nullptr) continue;
+    Alarm& alarm = AlarmTable[index];
+    ReadBoolean(key, u"AlarmOn", &alarm.AlarmOn);
+    ReadNumber(key, u"AThour", &alarm.AThour);
+    ReadNumber(key, u"ATmin", &alarm.ATmin);
+    ReadText(key, u"AlarmSound", alarm.AlarmSound, AlarmSoundCapacity);
+    ReadText(key, u"AlarmName", alarm.AlarmName, AlarmNameCapacity);
+    ReadBoolean(key, u"UseSystemVol", &alarm.UseSystemVol);
+    ReadSignedNumber(key, u"Volume", &alarm.Volume);
+    ReadNumber(key, u"Days", &alarm.Days);
+    ReadNumber(key, u"AlarmHandle", &alarm.AlarmHandle);
+    RegCloseKey(key);
+  }
+  RegCloseKey(alarms);
+}
+
+void SaveAlarms() {
+  if (AlarmTable == nullptr) return;
+  HKEY alarms = OpenKeyCreating(HKEY_LOCAL_MACHINE, AlarmsKeyPath);
+  if (alarms == nullptr) return;
+  for (int index = 0; index < AlarmCount; ++index) WriteAlarmValues(alarms, index);
+  RegCloseKey(alarms);
+}
+
+void SaveAlarm(int index) {
+  if (AlarmTable == nullptr || !ValidIndex(index)) return;
+  HKEY alarms = OpenKeyCreating(HKEY_LOCAL_MACHINE, AlarmsKeyPath);
+  if (alarms == nullptr) return;
+  WriteAlarmValues(alarms, index);
+  RegCloseKey(alarms);
+}
+
+void ReloadAlarmHandle(int index, Alarm* alarm) {
+  if (alarm == nullptr || !ValidIndex(index)) return;
+  HKEY alarms = OpenKeyCreating(HKEY_LOCAL_MACHINE, AlarmsKeyPath);
+  if (alarms == nullptr) return;
+  WCHAR name[16];
+  IndexName(index, name);
+  if (HKEY key = OpenKeyExisting(alarms, name)) {
+    ReadNumber(key, u"AlarmHandle", &alarm->AlarmHandle);
+    RegCloseKey(key);
+  }
+  RegCloseKey(alarms);
+}
+
+void FreeAlarmTable() {
+  delete[] AlarmTable;
+  AlarmTable = nullptr;
+}

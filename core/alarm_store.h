@@ -1,0 +1,39 @@
+// The ten alarms: the process's working copy in memory and the shared copy in the
+// registry under HKEY_LOCAL_MACHINE\Software\Marlstone\Corvane\Alarms\<index>.
+#pragma once
+
+#include "corv/types.h"
+
+constexpr int AlarmCount = 10;
+constexpr int AlarmSoundCapacity = 261;  // 260 characters and the terminator
+constexpr int AlarmNameCapacity = 81;    // 80 characters and the terminator
+
+// Days: bit 0 Sunday ... bit 6 Saturday, the numbering of SYSTEMTIME's wDayOfWeek.
+constexpr DWORD EveryDay = 127;
+
+struct Alarm {
+  DWORD AlarmHandle;  // pending notification, 0 for none
+  BOOL AlarmOn;
+  DWORD AThour;  // 0 to 23
+  DWORD ATmin;   // 0 to 59
+  WCHAR AlarmSound[AlarmSoundCapacity];  // "buzz.wav" (built-in) or a full path
+  BOOL UseSystemVol;
+  LONG Volume;  // volume step 1 to 10
+  DWORD Days;
+  WCHAR AlarmName[AlarmNameCapacity];
+};
+
+// The process's ten alarms, indexed 0 to 9; null outside CreateAlarmTable/FreeAlarmTable.
+extern Alarm* AlarmTable;
+// The device's application-data folder.
+extern WCHAR AppDataDir[MAX_PATH];
+
+// Allocates the ten records (contents undefined until ResetAlarms) and finds AppDataDir.
+// False when the records cannot be allocated.
+bool CreateAlarmTable();
+void ResetAlarms();
+void LoadAlarms();
+void SaveAlarms();
+void SaveAlarm(int index);
+void ReloadAlarmHandle(int index, Alarm* alarm);
+void FreeAlarmTable();

@@ -1,0 +1,29 @@
+// Alarms, snoozes, the countdown's end and the hourly chime as one-shot notifications of
+// the device's notification service: each starts the alarm manager with "/ID:<event>".
+// Nothing here keeps time itself, so alarms ring with no program running.
+#pragma once
+
+#include "corv/datetime.h"
+#include "corv/window.h"
+
+// AlarmEventId: 0 to 9 an alarm, 254 the countdown's end, 255 the hourly chime.
+constexpr int CountdownEventId = 254;
+constexpr int ChimeEventId = 255;
+constexpr int NoEventId = -1;
+
+// "Corvmgr.exe" in the folder Corvane under AppDataDir, as the notifications name it.
+extern WCHAR ManagerPath[MAX_PATH];
+
+int ParseAlarmEventArg(LPCWSTR command_line);
+void NextSelectedDay(int index, SYSTEMTIME* time);
+DWORD SetEventNotification(int id, const SYSTEMTIME* time);
+bool ScheduleAlarm(int index, const SYSTEMTIME* time, bool snooze);
+void ArmAlarm(int index, HWND owner);
+void ArmAllAlarms(HWND owner);
+void ClearAlarm(int index);
+bool SnoozeAlarm(int index);
+bool ScheduleCountdown(HWND owner);
+void ClearCountdown();
+bool ScheduleChime(HWND owner);
+void ClearChime();
+int FindNextAlarm(SYSTEMTIME* time);
