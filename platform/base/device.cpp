@@ -53,9 +53,13 @@ std::string trim(const std::string& text) {
   return text.substr(begin, end - begin + 1);
 }
 
+// Bad values found while parsing; they are logged once the cache lock is released,
+// because writing a log line reads the clock, which reads device.conf again.
+using BadValues = std::vector<std::pair<std::string, std::string>>;
+
 template <typename Number>
-void read_number(const std::map<std::string, std::string>& values, const char* key,
-                 Number& field) {
+void read_number(const std::map<std::string, std::string>& values, const char* key, Number& field,
+                 BadValues& bad) {
   auto found = values.find(key);
   if (found == values.end()) return;
   const std::string& text = found->second;
@@ -69,13 +73,13 @@ void read_number(const std::map<std::string, std::string>& values, const char* k
   }
   auto [stop, error] = std::from_chars(begin, end, parsed, base);
   if (error != std::errc() || stop != end) {
-    LogLine("device.conf.bad").add("key", key).add("value", text).write();
+    bad.emplace_back(key, text);
     return;
   }
   field = parsed;
 }
 
-DeviceConfig parse_config(std::istream& in) {
+DeviceConfig parse_config(std::istream& in, BadValues& bad) {
   std::map<std::string, std::string> values;
   DeviceConfig config;
   std::string line;
@@ -92,17 +96,20 @@ DeviceConfig parse_config(std::istream& in) {
       values[key] = value;
     }
   }
-  read_number(values, "screen_width", config.screen_width);
-  read_number(values, "screen_height", config.screen_height);
-  read_number(values, "scale", config.scale);
-  read_number(values, "dpi", config.dots_per_inch);
-  read_number(values, "os_major", config.os_major_version);
-  read_number(values, "code_page", config.code_page);
-  read_number(values, "clock_offset_ms", config.clock_offset_ms);
-  read_number(values, "volume", config.volume);
+  read_number(values, "screen_width", config.screen_width, bad);
+  read_number(values, "screen_height", config.screen_height, bad);
+  read_number(values, "scale", config.scale, bad);
+  read_number(values, "dpi", config.dots_per_inch, bad);
+  read_number(values, "os_major", config.os_major_version, bad);
+  read_number(values, "code_page", config.code_page, bad);
+  read_number(values, "clock_offset_ms", config.clock_offset_ms, bad);
+  read_number(values, "volume", config.volume, bad);
   if (auto found = values.find("locale"); found != values.end()) config.locale = found->second;
   if (auto found = values.find("time_zone"); found != values.end()) {
     config.time_zone = found->second;
+  }
+  if (auto found = values.find("clock_frozen"); found != values.end()) {
+    config.clock_frozen = found->second;
   }
   if (auto found = values.find("sound_profile"); found != values.end()) {
     config.sound_profile = found->second;
@@ -137,9 +144,7 @@ ConfigCache& cache() {
 
 fs::path config_path() { return device_folder() / "device.conf"; }
 
-}  // namespace
-
-DeviceConfig device_config() {
+DeviceConfig read_device_config(BadValues& bad) {
   ConfigCache& state = cache();
   std::lock_guard lock(state.mutex);
   std::string path = config_path().string();
@@ -154,7 +159,7 @@ DeviceConfig device_config() {
   }
   if (exists) {
     std::ifstream in(path);
-    state.config = parse_config(in);
+    state.config = parse_config(in, bad);
     state.modified = info.st_mtim;
     state.size = info.st_size;
     state.inode = info.st_ino;
@@ -165,6 +170,17 @@ DeviceConfig device_config() {
   state.path = path;
   state.loaded = true;
   return state.config;
+}
+
+}  // namespace
+
+DeviceConfig device_config() {
+  BadValues bad;
+  DeviceConfig config = read_device_config(bad);
+  for (const auto& [key, value] : bad) {
+    LogLine("device.conf.bad").add("key", key).add("value", value).write();
+  }
+  return config;
 }
 
 void set_device_property(const std::string& key, const std::string& value) {

@@ -33,6 +33,9 @@ struct DeviceConfig {
   unsigned code_page = 65001;
   std::string time_zone;  // empty: the host's zone
   int64_t clock_offset_ms = 0;
+  // "YYYY-MM-DDTHH:MM:SS[.mmm]" in device local time: the clock pinned at that instant
+  // (tests, screenshots); empty: the clock runs.
+  std::string clock_frozen;
   uint32_t volume = 0xFFFFFFFFu;
   std::string sound_profile = "sound";
   // Storage cards: name below the device root and the host folder it shows.

@@ -2,6 +2,11 @@
 // number parsing and code-page conversion.
 #pragma once
 
+// The C library's wchar_t wcstol and wcsncmp must be declared before our char16_t overloads
+// below: std:: then names only the C ones, and &std::wcstol (used by std::stol) stays
+// unambiguous in every file that includes this header.
+#include <cwchar>
+
 #include "corv/types.h"
 
 int lstrlenW(LPCWSTR text);

@@ -1,0 +1,305 @@
+// The device clock: GetLocalTime and friends, the device's time zone, Sleep and
+// GetTickCount.
+//
+// Nothing on the reading side writes the device log: every log line reads the clock.
+#include "base/clock.h"
+
+#include <sched.h>
+#include <unicode/basictz.h>
+#include <unicode/timezone.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "base/device.h"
+#include "base/device_log.h"
+
+namespace corv {
+namespace {
+
+using Zone = std::shared_ptr<const icu::TimeZone>;
+
+// ICU zones by id, each made once: the clock is read every second and for every log
+// line. ICU's const TimeZone calls are safe from several threads. An id ICU does not know
+// is remembered as null.
+Zone find_zone(const std::string& id) {
+  static std::mutex mutex;
+  static std::map<std::string, Zone> zones;
+  std::lock_guard lock(mutex);
+  auto found = zones.find(id);
+  if (found != zones.end()) return found->second;
+  Zone zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(id)));
+  if (zone != nullptr && *zone == icu::TimeZone::getUnknown()) zone = nullptr;
+  zones.emplace(id, zone);
+  return zone;
+}
+
+// The zone id inside a zoneinfo path: "/usr/share/zoneinfo/Europe/Moscow" gives
+// "Europe/Moscow"; empty when the path is no zoneinfo path.
+std::string zone_of_path(const std::string& path) {
+  constexpr std::string_view kMarker = "zoneinfo/";
+  size_t at = path.rfind(kMarker);
+  if (at == std::string::npos) return {};
+  std::string id = path.substr(at + kMarker.size());
+  for (std::string_view prefix : {"posix/", "right/"}) {
+    if (id.rfind(prefix, 0) == 0) id.erase(0, prefix.size());
+  }
+  return id;
+}
+
+// The host's zone, looked up on every call so that a change of /etc/localtime is seen
+// (ICU's own detection reads it once per process): TZ first, as the C library does, then
+// the /etc/localtime link, then whatever ICU detects.
+std::string host_time_zone_id() {
+  if (const char* variable = std::getenv("TZ"); variable != nullptr && *variable != 0) {
+    std::string id = *variable == ':' ? variable + 1 : variable;
+    if (id.find("zoneinfo/") != std::string::npos) id = zone_of_path(id);
+    if (find_zone(id) != nullptr) return id;
+  }
+  char target[PATH_MAX];
+  ssize_t length = ::readlink("/etc/localtime", target, sizeof target - 1);
+  if (length > 0) {
+    std::string id = zone_of_path(std::string(target, static_cast<size_t>(length)));
+    if (!id.empty() && find_zone(id) != nullptr) return id;
+  }
+  static const std::string detected = [] {
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
+    icu::UnicodeString id;
+    std::string text;
+    if (zone != nullptr) zone->getID(id).toUTF8String(text);
+    return text.empty() || text == "Etc/Unknown" ? std::string("Etc/UTC") : text;
+  }();
+  return detected;
+}
+
+std::string zone_id_of(const DeviceConfig& config) {
+  if (!config.time_zone.empty() && find_zone(config.time_zone) != nullptr) {
+    return config.time_zone;
+  }
+  return host_time_zone_id();
+}
+
+Zone zone_of(const DeviceConfig& config) {
+  Zone zone = find_zone(zone_id_of(config));
+  return zone != nullptr ? zone : find_zone("Etc/UTC");
+}
+
+int64_t host_utc_ms() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
+
+int64_t saturating_add(int64_t a, int64_t b) {
+  int64_t sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? INT64_MAX : INT64_MIN;
+  return sum;
+}
+
+// The frozen local time, when clock_frozen holds a valid one.
+bool frozen_time(const DeviceConfig& config, SYSTEMTIME& time) {
+  return !config.clock_frozen.empty() && parse_local_time(config.clock_frozen, time);
+}
+
+int64_t local_to_utc(const icu::TimeZone& zone, int64_t wall_ms) {
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t raw = 0;
+  int32_t dst = 0;
+  if (auto* basic = dynamic_cast<const icu::BasicTimeZone*>(&zone)) {
+    // Calendar's defaults: a skipped time takes the former offset, a repeated one the latter.
+    basic->getOffsetFromLocal(static_cast<UDate>(wall_ms), UCAL_TZ_LOCAL_FORMER,
+                              UCAL_TZ_LOCAL_LATTER, raw, dst, status);
+  } else {
+    zone.getOffset(static_cast<UDate>(wall_ms), true, raw, dst, status);
+  }
+  if (U_FAILURE(status)) raw = dst = 0;
+  return wall_ms - raw - dst;
+}
+
+SYSTEMTIME utc_to_local(const icu::TimeZone& zone, int64_t utc_ms) {
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t raw = 0;
+  int32_t dst = 0;
+  zone.getOffset(static_cast<UDate>(utc_ms), false, raw, dst, status);
+  if (U_FAILURE(status)) raw = dst = 0;
+  return unix_ms_to_system_time(saturating_add(utc_ms, int64_t{raw} + dst));
+}
+
+int64_t now_utc_ms(const DeviceConfig& config) {
+  SYSTEMTIME frozen{};
+  if (frozen_time(config, frozen)) {
+    int64_t wall_ms = 0;
+    system_time_to_unix_ms(frozen, wall_ms);
+    return local_to_utc(*zone_of(config), wall_ms);
+  }
+  return saturating_add(host_utc_ms(), config.clock_offset_ms);
+}
+
+// Moves the device clock so that it reads utc_ms now: the frozen instant when the clock
+// is pinned, the offset from host UTC otherwise.
+void set_device_clock(const DeviceConfig& config, int64_t utc_ms) {
+  SYSTEMTIME local = utc_to_local(*zone_of(config), utc_ms);
+  SYSTEMTIME frozen{};
+  if (frozen_time(config, frozen)) {
+    set_device_property("clock_frozen", format_local_time(local));
+    LogLine("time.set").add("local", format_local_time(local)).add("frozen", true).write();
+    return;
+  }
+  int64_t offset = utc_ms - host_utc_ms();
+  set_device_property("clock_offset_ms", std::to_string(offset));
+  LogLine("time.set").add("local", format_local_time(local)).add("offset_ms", offset).write();
+}
+
+// Reads exactly `count` decimal digits at text[at].
+bool read_digits(const std::string& text, size_t at, size_t count, int& value) {
+  if (at + count > text.size()) return false;
+  value = 0;
+  for (size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string format_local_time(const SYSTEMTIME& time) {
+  char text[48];  // room for any WORD in every field
+  std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u.%03u", time.wYear, time.wMonth,
+                time.wDay, time.wHour, time.wMinute, time.wSecond, time.wMilliseconds);
+  return text;
+}
+
+bool parse_local_time(const std::string& text, SYSTEMTIME& time) {
+  // YYYY-MM-DDTHH:MM:SS, then optionally .mmm
+  if (text.size() != 19 && text.size() != 23) return false;
+  if (text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':') {
+    return false;
+  }
+  int year, month, day, hour, minute, second, milliseconds = 0;
+  if (!read_digits(text, 0, 4, year) || !read_digits(text, 5, 2, month) ||
+      !read_digits(text, 8, 2, day) || !read_digits(text, 11, 2, hour) ||
+      !read_digits(text, 14, 2, minute) || !read_digits(text, 17, 2, second)) {
+    return false;
+  }
+  if (text.size() == 23 && (text[19] != '.' || !read_digits(text, 20, 3, milliseconds))) {
+    return false;
+  }
+  SYSTEMTIME parsed{};
+  parsed.wYear = static_cast<WORD>(year);
+  parsed.wMonth = static_cast<WORD>(month);
+  parsed.wDay = static_cast<WORD>(day);
+  parsed.wHour = static_cast<WORD>(hour);
+  parsed.wMinute = static_cast<WORD>(minute);
+  parsed.wSecond = static_cast<WORD>(second);
+  parsed.wMilliseconds = static_cast<WORD>(milliseconds);
+  int64_t unix_ms = 0;
+  if (!system_time_to_unix_ms(parsed, unix_ms)) return false;
+  time = unix_ms_to_system_time(unix_ms);  // fills in the day of week
+  return true;
+}
+
+int64_t device_now_utc_ms() { return now_utc_ms(device_config()); }
+
+bool local_to_utc_ms(const SYSTEMTIME& local_time, int64_t& utc_ms) {
+  int64_t wall_ms = 0;
+  if (!system_time_to_unix_ms(local_time, wall_ms)) return false;
+  utc_ms = local_to_utc(*zone_of(device_config()), wall_ms);
+  return true;
+}
+
+SYSTEMTIME utc_ms_to_local(int64_t utc_ms) {
+  return utc_to_local(*zone_of(device_config()), utc_ms);
+}
+
+std::string device_time_zone_id() { return zone_id_of(device_config()); }
+
+bool is_known_time_zone(const std::string& zone) { return find_zone(zone) != nullptr; }
+
+bool set_device_time_zone(const std::string& zone) {
+  if (!zone.empty() && !is_known_time_zone(zone)) return false;
+  set_device_property("time_zone", zone);
+  LogLine("tz.set").add("zone", zone).add("effective", device_time_zone_id()).write();
+  return true;
+}
+
+}  // namespace corv
+
+void GetLocalTime(SYSTEMTIME* local_time) {
+  if (local_time == nullptr) return;
+  corv::DeviceConfig config = corv::device_config();
+  // A pinned clock reads back exactly as it was set, even a local time the zone skips.
+  if (corv::frozen_time(config, *local_time)) return;
+  *local_time = corv::utc_to_local(*corv::zone_of(config), corv::now_utc_ms(config));
+}
+
+void GetSystemTime(SYSTEMTIME* universal_time) {
+  if (universal_time == nullptr) return;
+  *universal_time = corv::unix_ms_to_system_time(corv::now_utc_ms(corv::device_config()));
+}
+
+BOOL SetLocalTime(const SYSTEMTIME* local_time) {
+  int64_t wall_ms = 0;
+  if (local_time == nullptr || !corv::system_time_to_unix_ms(*local_time, wall_ms)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  corv::DeviceConfig config = corv::device_config();
+  SYSTEMTIME frozen{};
+  if (corv::frozen_time(config, frozen)) {
+    // Pinned: keep the local time as given, so it reads back unchanged.
+    std::string text = corv::format_local_time(corv::unix_ms_to_system_time(wall_ms));
+    corv::set_device_property("clock_frozen", text);
+    corv::LogLine("time.set").add("local", text).add("frozen", true).write();
+    return TRUE;
+  }
+  corv::set_device_clock(config, corv::local_to_utc(*corv::zone_of(config), wall_ms));
+  return TRUE;
+}
+
+BOOL SetSystemTime(const SYSTEMTIME* universal_time) {
+  int64_t utc_ms = 0;
+  if (universal_time == nullptr || !corv::system_time_to_unix_ms(*universal_time, utc_ms)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  corv::set_device_clock(corv::device_config(), utc_ms);
+  return TRUE;
+}
+
+void Sleep(DWORD milliseconds) {
+  // INFINITE (0xFFFFFFFF) never returns, as on the platform.
+  constexpr DWORD kInfinite = 0xFFFFFFFFu;
+  if (milliseconds == 0) {
+    sched_yield();
+    return;
+  }
+  if (milliseconds == kInfinite) {
+    for (;;) ::pause();
+  }
+  // Sleep to an absolute deadline so that signals (EINTR) neither cut it short nor stretch it.
+  timespec deadline{};
+  ::clock_gettime(CLOCK_MONOTONIC, &deadline);
+  deadline.tv_sec += milliseconds / 1000;
+  deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000;
+  if (deadline.tv_nsec >= 1000000000) {
+    deadline.tv_sec += 1;
+    deadline.tv_nsec -= 1000000000;
+  }
+  while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+  }
+}
+
+DWORD GetTickCount() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  uint64_t milliseconds = uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1000000;
+  return static_cast<DWORD>(milliseconds);  // wraps at 2^32, as the platform's does
+}
