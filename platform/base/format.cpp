@@ -69,12 +69,13 @@ void put_padded(Output& out, const Directive& directive, std::u16string_view sig
 
 std::u16string digits_of(uint32_t value, unsigned base, bool upper) {
   const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-  std::u16string text;
+  WCHAR text[32];
+  size_t start = sizeof text / sizeof text[0];
   do {
-    text.insert(text.begin(), static_cast<WCHAR>(digits[value % base]));
+    text[--start] = static_cast<WCHAR>(digits[value % base]);
     value /= base;
   } while (value != 0);
-  return text;
+  return std::u16string(text + start, text + sizeof text / sizeof text[0]);
 }
 
 void put_number(Output& out, const Directive& directive, WCHAR type, va_list& args) {

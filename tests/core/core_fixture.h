@@ -8,6 +8,7 @@
 #include "core/alarm_store.h"
 #include "core/settings_store.h"
 #include "corv/registry.h"
+#include "corv/text.h"
 #include "support/test_device.h"
 
 namespace corv::testing {
