@@ -1,12 +1,47 @@
 // Host start-up of a device program: the starter passes the command line as the single
 // argument after the program name, exactly as given; WinMain gets it as UTF-16.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
+#include "base/device.h"
 #include "base/device_log.h"
 #include "base/unicode.h"
 #include "corv/entry.h"
 
+namespace {
+
+// run/programs/<pid> holds the host executable of each running device program, so that
+// `corv stop` ends exactly these processes and checks a pid was not reused first.
+std::string& program_record() {
+  static std::string path;
+  return path;
+}
+
+void remove_program_record() {
+  if (!program_record().empty()) ::unlink(program_record().c_str());
+}
+
+void record_program() {
+  char executable[PATH_MAX] = {};
+  ssize_t length = ::readlink("/proc/self/exe", executable, sizeof executable - 1);
+  if (length <= 0) return;
+  corv::ensure_device_folder();
+  std::error_code error;
+  std::filesystem::path folder = corv::device_run_folder() / "programs";
+  std::filesystem::create_directories(folder, error);
+  program_record() = (folder / std::to_string(::getpid())).string();
+  std::ofstream(program_record(), std::ios::trunc) << executable << '\n';
+  std::atexit(remove_program_record);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  record_program();
   std::string command_line;
   for (int index = 1; index < argc; ++index) {
     if (index > 1) command_line += ' ';

@@ -1,0 +1,131 @@
+// Delivery by the real daemon: on time, once, with the exact command line; across a
+// daemon that was killed; and without a single wake-up while nothing is due.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "base/clock.h"
+#include "notify/notification_store.h"
+#include "notify/notify_service.h"
+#include "platform/notify/notify_fixture.h"
+
+extern char** environ;
+
+namespace corv::testing {
+namespace {
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+long voluntary_switches(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+  }
+  return -1;
+}
+
+// Runs a program with no arguments and returns its exit status.
+int run_and_wait(const char* program) {
+  char* argv[] = {const_cast<char*>(program), nullptr};
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0) return -1;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return -1;
+  return status;
+}
+
+using DeliveryTest = NotifyTest;
+
+TEST_F(DeliveryTest, StartsTheProgramWithItsCommandLineWithinASecondOfTheDueTime) {
+  constexpr int64_t kAheadMs = 2000;
+  int64_t due_ms = host_now_ms() + kAheadMs;  // the device clock runs on host time here
+  HNOTIFICATION handle = set_at(u"/ID:3", local_in(kAheadMs));
+  ASSERT_NE(handle, nullptr);
+  ASSERT_TRUE(daemon_pid()) << "the call must start the daemon";
+  EXPECT_EQ(pending_count(), 1u);
+
+  int64_t recorded_at_ms = 0;
+  bool recorded = wait_until(
+      [&] {
+        if (read_text(recorder_out_) != "/ID:3") return false;
+        recorded_at_ms = host_now_ms();
+        return true;
+      },
+      std::chrono::milliseconds(kAheadMs + 1000));
+  ASSERT_TRUE(recorded) << "the recorder did not run with \"/ID:3\" by one second after due; "
+                           "it recorded \""
+                        << read_text(recorder_out_) << "\"";
+  EXPECT_GE(recorded_at_ms, due_ms) << "delivered before its time";
+  EXPECT_EQ(pending_count(), 0u);
+  EXPECT_EQ(recorded_command_lines(), std::vector<std::string>{"/ID:3"});
+  EXPECT_EQ(log_lines("notify.fire").size(), 1u);
+}
+
+TEST_F(DeliveryTest, PendingSurvivesAKilledDaemonAndWhatFellDueMeanwhileIsDeliveredAtStart) {
+  HNOTIFICATION later = set_at(u"/ID:1", local_in(3600 * 1000));
+  HNOTIFICATION soon = set_at(u"/ID:2", local_in(1500));
+  ASSERT_NE(later, nullptr);
+  ASSERT_NE(soon, nullptr);
+  stop_daemon(SIGKILL);
+  ASSERT_FALSE(daemon_pid());
+
+  // The soon one falls due while no daemon runs.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_TRUE(recorded_command_lines().empty());
+  EXPECT_EQ(pending_count(), 2u);
+
+  ASSERT_TRUE(notify::wake_service());
+  ASSERT_TRUE(daemon_pid());
+  EXPECT_TRUE(wait_until([this] { return recorded_command_lines().size() == 1; }));
+  EXPECT_EQ(recorded_command_lines(), std::vector<std::string>{"/ID:2"});
+
+  // The later one is still pending, under its handle: replacing it works.
+  auto rows = notify::NotificationStore().pending();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].arguments, u"/ID:1");
+  EXPECT_EQ(set_at(u"/ID:1", local_in(7200 * 1000), later), later);
+}
+
+TEST_F(DeliveryTest, SleepsWithoutWakeUpsWhileNothingIsDueThenDeliversOneEverySecond) {
+  for (int index = 0; index < 10; ++index) {
+    ASSERT_NE(set_at(u"/ID:9", local_in((61 + index) * 60 * 1000)), nullptr);
+  }
+  std::optional<pid_t> pid = daemon_pid();
+  ASSERT_TRUE(pid);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let the last wake settle
+  long before = voluntary_switches(*pid);
+  ASSERT_GE(before, 0);
+  std::this_thread::sleep_for(std::chrono::seconds(30));
+  EXPECT_EQ(voluntary_switches(*pid) - before, 0) << "the daemon woke while nothing was due";
+
+  const std::vector<std::string> expected{"/ID:0", "/ID:1", "/ID:2", "/ID:3", "/ID:4"};
+  for (int index = 0; index < 5; ++index) {
+    std::u16string arguments = u"/ID:" + std::u16string(1, char16_t(u'0' + index));
+    ASSERT_NE(set_at(arguments.c_str(), local_in((index + 1) * 1000)), nullptr);
+  }
+  EXPECT_TRUE(wait_until([this] { return recorded_command_lines().size() == 5; }));
+  EXPECT_EQ(recorded_command_lines(), expected);
+  EXPECT_EQ(pending_count(), 10u);
+}
+
+TEST_F(DeliveryTest, ASecondDaemonOfTheSameDeviceLeavesAtOnce) {
+  ASSERT_NE(CeRunAppAtEvent(kRecorder, NOTIFICATION_EVENT_TIME_CHANGE), FALSE);
+  std::optional<pid_t> first = daemon_pid();
+  ASSERT_TRUE(first);
+  // Started in the foreground, as the user unit does: it finds the lock taken and ends 0.
+  EXPECT_EQ(run_and_wait(CORV_NOTIFYD_BINARY), 0);
+  EXPECT_EQ(daemon_pid(), first);
+}
+
+}  // namespace
+}  // namespace corv::testing

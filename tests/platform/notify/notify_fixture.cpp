@@ -1,0 +1,119 @@
+#include "platform/notify/notify_fixture.h"
+
+#include <signal.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <thread>
+
+#include "base/clock.h"
+#include "base/device_log.h"
+#include "notify/notification_store.h"
+#include "notify/notify_service.h"
+
+namespace corv::testing {
+namespace fs = std::filesystem;
+
+void NotifyTest::SetUp() {
+  ::setenv("CORV_NOTIFYD", CORV_NOTIFYD_BINARY, 1);
+  // A zone without summer time, so the expected local times are plain arithmetic.
+  device_.set_property("time_zone", "Europe/Moscow");
+  fs::create_directories(device_.root() / "Windows");
+  fs::copy_file(CORV_RECORDER, device_.root() / "Windows/recorder.exe");
+  recorder_out_ = device_.folder() / "recorded.txt";
+  ::setenv("CORV_RECORDER_OUT", recorder_out_.c_str(), 1);
+}
+
+void NotifyTest::TearDown() {
+  stop_daemon(SIGTERM);
+  ::unsetenv("CORV_RECORDER_OUT");
+  ::unsetenv("CORV_NOTIFYD");
+}
+
+SYSTEMTIME NotifyTest::local_in(int64_t milliseconds) {
+  return utc_ms_to_local(device_now_utc_ms() + milliseconds);
+}
+
+CE_NOTIFICATION_TRIGGER NotifyTest::trigger(const char16_t* application,
+                                            const char16_t* arguments, const SYSTEMTIME& start) {
+  CE_NOTIFICATION_TRIGGER record{};
+  record.dwSize = CE_NOTIFICATION_TRIGGER_SIZE;
+  record.dwType = CNT_TIME;
+  if (application != nullptr) record.lpszApplication = texts_.emplace_back(application).data();
+  if (arguments != nullptr) record.lpszArguments = texts_.emplace_back(arguments).data();
+  record.stStartTime = start;
+  record.stEndTime = start;
+  return record;
+}
+
+HNOTIFICATION NotifyTest::set_at(const char16_t* arguments, const SYSTEMTIME& start,
+                                 HNOTIFICATION replace) {
+  CE_NOTIFICATION_TRIGGER record = trigger(kRecorder, arguments, start);
+  CE_USER_NOTIFICATION user{};
+  return CeSetUserNotificationEx(replace, &record, &user);
+}
+
+std::optional<pid_t> NotifyTest::daemon_pid() { return notify::running_daemon_pid(); }
+
+void NotifyTest::stop_daemon(int signal_number) {
+  std::optional<pid_t> pid = daemon_pid();
+  if (!pid) return;
+  ::kill(*pid, signal_number);
+  if (!wait_until([this] { return !daemon_pid(); }, std::chrono::seconds(5))) {
+    ::kill(*pid, SIGKILL);
+    wait_until([this] { return !daemon_pid(); }, std::chrono::seconds(5));
+  }
+}
+
+std::vector<std::string> NotifyTest::log_lines(const std::string& event) {
+  std::vector<std::string> lines;
+  std::ifstream in(log_file_path());
+  std::string line;
+  std::string marker = "\"ev\":\"" + event + "\"";
+  while (std::getline(in, line)) {
+    if (line.find(marker) != std::string::npos) lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> NotifyTest::recorded_command_lines() {
+  std::vector<std::string> command_lines;
+  for (const std::string& line : log_lines("process.main")) {
+    if (json_field(line, "prog") == "recorder") command_lines.push_back(json_field(line, "cmdline"));
+  }
+  return command_lines;
+}
+
+size_t NotifyTest::pending_count() { return notify::NotificationStore().pending().size(); }
+
+bool NotifyTest::wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+std::string json_field(const std::string& line, const std::string& field) {
+  std::string marker = "\"" + field + "\":\"";
+  size_t at = line.find(marker);
+  if (at == std::string::npos) return {};
+  std::string value;
+  for (size_t index = at + marker.size(); index < line.size(); ++index) {
+    char c = line[index];
+    if (c == '"') break;
+    if (c == '\\' && index + 1 < line.size()) c = line[++index];
+    value += c;
+  }
+  return value;
+}
+
+int64_t host_now_ms() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
+
+}  // namespace corv::testing

@@ -1,0 +1,137 @@
+// The device command's notification and clock verbs, run as a user runs them.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "base/clock.h"
+#include "base/device.h"
+#include "corv/files.h"
+#include "corv/process.h"
+#include "platform/notify/notify_fixture.h"
+
+extern char** environ;
+
+namespace corv::testing {
+namespace {
+namespace fs = std::filesystem;
+
+struct VerbResult {
+  int code = -1;
+  std::string out;
+};
+
+class NotifyVerbsTest : public NotifyTest {
+ protected:
+  // Runs corv-device with the arguments; stdout and stderr together in out.
+  VerbResult corv(std::vector<std::string> arguments) {
+    std::string program = std::string(CORV_BUILD_DIR) + "/tools/corv-device";
+    std::vector<char*> argv{program.data()};
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    fs::path out = device_.folder() / "verb.out";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    VerbResult run;
+    if (::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+      int status = 0;
+      if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.code = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    run.out = text.str();
+    return run;
+  }
+};
+
+TEST_F(NotifyVerbsTest, NotifyListShowsPendingRegistrationsAndWhetherAlarmsCanWake) {
+  SYSTEMTIME start = local_in(3600 * 1000);
+  HNOTIFICATION handle = set_at(u"/ID:4", start);
+  ASSERT_NE(handle, nullptr);
+  ASSERT_NE(CeRunAppAtEvent(kRecorder, NOTIFICATION_EVENT_TZ_CHANGE), FALSE);
+
+  VerbResult list = corv({"notify", "list"});
+  EXPECT_EQ(list.code, 0);
+  std::string row = std::to_string(reinterpret_cast<uintptr_t>(handle)) +
+                    "\t\\Windows\\recorder.exe\t/ID:4\t" + format_local_time(start);
+  EXPECT_NE(list.out.find(row), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("12 (time zone change)\t\\Windows\\recorder.exe"), std::string::npos)
+      << list.out;
+  EXPECT_NE(list.out.find("Service: running"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("Wake from suspend: "), std::string::npos) << list.out;
+  EXPECT_EQ(list.out.find("not known yet"), std::string::npos) << list.out;
+}
+
+TEST_F(NotifyVerbsTest, ClockVerbsSetTheDeviceClockAndRefuseWhatTheyCannotRead) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int code;
+    const char* output;  // a piece of what it prints
+  };
+  const Case cases[] = {
+      {{"time", "set", "2031-03-04T05:06:07"}, 0, ""},
+      {{"time", "get"}, 0, "2031-03-04T05:06:0"},
+      {{"time", "set", "2031-13-04T05:06:07"}, 2, "is no time"},
+      {{"time", "set", "tomorrow"}, 2, "is no time"},
+      {{"tz", "set", "Nowhere/Atlantis"}, 1, "unknown time zone 'Nowhere/Atlantis'"},
+      {{"tz", "set", "Asia/Tokyo"}, 0, ""},
+      {{"time", "get"}, 0, "Asia/Tokyo"},
+  };
+  for (const Case& row : cases) {
+    VerbResult run = corv(row.arguments);
+    SCOPED_TRACE(::testing::PrintToString(row.arguments));
+    EXPECT_EQ(run.code, row.code) << run.out;
+    EXPECT_NE(run.out.find(row.output), std::string::npos) << run.out;
+  }
+  // The time verbs start the service, which then saw both changes.
+  EXPECT_TRUE(daemon_pid());
+  EXPECT_TRUE(wait_until([this] { return !log_lines("notify.tz_change").empty(); }));
+}
+
+TEST_F(NotifyVerbsTest, StopEndsTheDevicesProgramsAndServiceAndNothingElse) {
+  ASSERT_NE(CeRunAppAtEvent(kRecorder, NOTIFICATION_EVENT_TIME_CHANGE), FALSE);
+  ASSERT_TRUE(daemon_pid());
+
+  // A device program that keeps running until told.
+  ::setenv("CORV_RECORDER_HOLD", (device_.folder() / "never").c_str(), 1);
+  PROCESS_INFORMATION program{};
+  std::u16string command_line = u"held";
+  ASSERT_NE(CreateProcessW(kRecorder, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                           nullptr, nullptr, &program),
+            FALSE);
+  ::unsetenv("CORV_RECORDER_HOLD");
+  fs::path record = device_run_folder() / "programs" / std::to_string(program.dwProcessId);
+  ASSERT_TRUE(wait_until([&] { return fs::exists(record); })) << "no record of the program";
+
+  // A record whose pid now runs something else: that process must be left alone.
+  pid_t bystander = 0;
+  char sleep_program[] = "/bin/sleep";
+  char seconds[] = "60";
+  char* argv[] = {sleep_program, seconds, nullptr};
+  ASSERT_EQ(::posix_spawn(&bystander, sleep_program, nullptr, nullptr, argv, environ), 0);
+  std::ofstream(device_run_folder() / "programs" / std::to_string(bystander))
+      << (device_.root() / "Windows/recorder.exe").string() << '\n';
+
+  VerbResult stop = corv({"stop"});
+  EXPECT_EQ(stop.code, 0) << stop.out;
+  EXPECT_EQ(WaitForSingleObject(program.hProcess, 5000), WAIT_OBJECT_0);
+  EXPECT_FALSE(daemon_pid());
+  EXPECT_FALSE(fs::exists(record));
+  int status = 0;
+  EXPECT_EQ(::waitpid(bystander, &status, WNOHANG), 0) << "corv stop killed a process it did not own";
+  ::kill(bystander, SIGKILL);
+  ::waitpid(bystander, &status, 0);
+  CloseHandle(program.hProcess);
+  CloseHandle(program.hThread);
+}
+
+}  // namespace
+}  // namespace corv::testing
