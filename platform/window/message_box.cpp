@@ -13,9 +13,3 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
       .write();
   return IDOK;
 }
-
-// No windows exist on the device yet, so there is never a window to bring forward.
-BOOL SetForegroundWindow(HWND window) {
-  (void)window;
-  return FALSE;
-}

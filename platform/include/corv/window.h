@@ -1,10 +1,321 @@
-// Windows, messages and message boxes of the device.
+// Windows, messages, timers and message boxes of the device.
+//
+// Every call belongs to the process's one user-interface thread, as on the platform,
+// with one exception: another thread of the process may PostMessageW to this process's
+// own windows (it only queues and wakes the loop).
+//
+// A window handle names its process and its window and is always even; a caller may set
+// the lowest bit to ask SetForegroundWindow to bring the window's topmost owned window
+// (an open dialog) to the front too. Every call that takes a window ignores that bit.
+// Windows of other processes of the device are reached through FindWindowW, PostMessageW,
+// SendMessageW and SetForegroundWindow; only wParam and lParam integers cross processes.
 #pragma once
 
+#include <cstdint>
+
+#include "corv/entry.h"  // SW_SHOW, the show command WinMain receives
 #include "corv/types.h"
 
 struct HWND__;
 using HWND = HWND__*;
+struct HMENU__;
+using HMENU = HMENU__*;
+struct HICON__;
+using HICON = HICON__*;
+struct HCURSOR__;
+using HCURSOR = HCURSOR__*;
+struct HBRUSH__;
+using HBRUSH = HBRUSH__*;
+
+using WPARAM = uintptr_t;
+using LPARAM = intptr_t;
+using LRESULT = intptr_t;
+using LONG_PTR = intptr_t;
+using UINT_PTR = uintptr_t;
+using ATOM = WORD;
+
+#ifndef CALLBACK
+#define CALLBACK
+#endif
+
+using WNDPROC = LRESULT (*)(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+using TIMERPROC = void (*)(HWND window, UINT message, UINT_PTR id, DWORD tick_count);
+
+constexpr WORD LOWORD(uintptr_t value) { return static_cast<WORD>(value & 0xFFFF); }
+constexpr WORD HIWORD(uintptr_t value) { return static_cast<WORD>((value >> 16) & 0xFFFF); }
+constexpr LPARAM MAKELPARAM(WORD low, WORD high) {
+  return static_cast<LPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
+}
+constexpr WPARAM MAKEWPARAM(WORD low, WORD high) {
+  return static_cast<WPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
+}
+
+struct POINT {
+  LONG x;
+  LONG y;
+};
+
+struct RECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+};
+
+// ---- Messages -------------------------------------------------------------------------
+
+constexpr UINT WM_NULL = 0x0000;
+constexpr UINT WM_CREATE = 0x0001;  // lParam: CREATESTRUCTW*; return -1 to fail the creation
+constexpr UINT WM_DESTROY = 0x0002;
+constexpr UINT WM_MOVE = 0x0003;      // lParam: x, y of the client area's top left
+constexpr UINT WM_SIZE = 0x0005;      // wParam: SIZE_*; lParam: client width, height
+constexpr UINT WM_ACTIVATE = 0x0006;  // wParam: WA_*; lParam: the other window
+constexpr UINT WM_SETFOCUS = 0x0007;
+constexpr UINT WM_KILLFOCUS = 0x0008;
+constexpr UINT WM_ENABLE = 0x000A;  // wParam: TRUE when enabled
+constexpr UINT WM_SETTEXT = 0x000C;
+constexpr UINT WM_GETTEXT = 0x000D;  // wParam: capacity in characters; lParam: buffer
+constexpr UINT WM_GETTEXTLENGTH = 0x000E;
+constexpr UINT WM_PAINT = 0x000F;
+constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_QUIT = 0x0012;  // wParam: the exit code
+constexpr UINT WM_ERASEBKGND = 0x0014;
+constexpr UINT WM_SHOWWINDOW = 0x0018;  // wParam: TRUE when shown
+constexpr UINT WM_SETTINGCHANGE = 0x001A;
+constexpr UINT WM_WININICHANGE = WM_SETTINGCHANGE;
+constexpr UINT WM_HELP = 0x0053;
+constexpr UINT WM_NCDESTROY = 0x0082;  // the last message a window receives
+constexpr UINT WM_KEYDOWN = 0x0100;
+constexpr UINT WM_KEYUP = 0x0101;
+constexpr UINT WM_CHAR = 0x0102;
+constexpr UINT WM_INITDIALOG = 0x0110;
+constexpr UINT WM_COMMAND = 0x0111;  // wParam: notification code (high), command id (low)
+constexpr UINT WM_TIMER = 0x0113;    // wParam: the timer id; lParam: its TIMERPROC or 0
+constexpr UINT WM_INITMENUPOPUP = 0x0117;
+constexpr UINT WM_CTLCOLORSTATIC = 0x0138;
+constexpr UINT WM_MOUSEMOVE = 0x0200;
+constexpr UINT WM_LBUTTONDOWN = 0x0201;
+constexpr UINT WM_LBUTTONUP = 0x0202;
+constexpr UINT WM_HOTKEY = 0x0312;
+constexpr UINT WM_HIBERNATE = 0x03FF;  // low memory: release what can be rebuilt
+constexpr UINT WM_USER = 0x0400;
+constexpr UINT WM_APP = 0x8000;
+
+// WM_SETTINGCHANGE's wParam when the screen was rotated or resized.
+constexpr WPARAM SETTINGCHANGE_RESET = 0x3002;
+
+constexpr WPARAM SIZE_RESTORED = 0;
+constexpr WPARAM WA_INACTIVE = 0;
+constexpr WPARAM WA_ACTIVE = 1;
+constexpr WPARAM WA_CLICKACTIVE = 2;
+
+struct MSG {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  DWORD time;  // GetTickCount when the message was taken
+  POINT pt;
+};
+
+// Waits for the next message for any window of the process (window null) or for one
+// window and its descendants, optionally within [filter_min, filter_max] (0, 0: all).
+// Messages sent from other processes are handed to their window procedures inside the
+// wait. Order: posted messages, then the quit message, then due timers. Returns 0 for
+// WM_QUIT, -1 on a bad argument, else 1.
+BOOL GetMessageW(MSG* message, HWND window, UINT filter_min, UINT filter_max);
+constexpr UINT PM_NOREMOVE = 0x0000;
+constexpr UINT PM_REMOVE = 0x0001;
+// As GetMessageW without waiting: TRUE when a message was there.
+BOOL PeekMessageW(MSG* message, HWND window, UINT filter_min, UINT filter_max, UINT remove);
+// Keys are not translated on the device: TRUE for a key message, FALSE otherwise.
+BOOL TranslateMessage(const MSG* message);
+// Calls the message's window procedure (or, for WM_TIMER with a TIMERPROC, the callback).
+LRESULT DispatchMessageW(const MSG* message);
+// Queues a message for a window of this or another process; a null window queues it for
+// the process itself (GetMessageW returns it with a null window). FALSE when the window's
+// process is gone.
+BOOL PostMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// Calls the window procedure and returns its result. For a window of another process it
+// waits for the result, handling the messages sent to this process's windows meanwhile
+// (not the posted ones); 0 when that process or window is gone or dies before answering.
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// Makes GetMessageW return WM_QUIT with the code once the posted messages are taken.
+void PostQuitMessage(int exit_code);
+LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// WM_CLOSE destroys the window, WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH keep its
+// text; every other message answers 0.
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// A timer of a window (or, with a null window, of the process: the id is then chosen and
+// returned). Setting an existing id again restarts it with the new period. Ticks arrive
+// as WM_TIMER when nothing is posted; a timer that fell behind ticks once, not once per
+// missed period. Every GetMessageW loop serves them, modal loops included.
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC callback);
+BOOL KillTimer(HWND window, UINT_PTR id);
+
+// ---- Classes and windows ---------------------------------------------------------------
+
+constexpr UINT CS_VREDRAW = 0x0001;
+constexpr UINT CS_HREDRAW = 0x0002;
+constexpr UINT CS_DBLCLKS = 0x0008;
+
+struct WNDCLASSW {
+  UINT style;
+  WNDPROC lpfnWndProc;
+  int cbClsExtra;
+  int cbWndExtra;  // bytes for GetWindowLongW at offsets 0, 8, ...; a slot is LONG_PTR-sized
+  HINSTANCE hInstance;
+  HICON hIcon;
+  HCURSOR hCursor;
+  HBRUSH hbrBackground;
+  LPCWSTR lpszMenuName;
+  LPCWSTR lpszClassName;  // compared without regard to case
+};
+
+// Returns the class's atom, or 0 (ERROR_CLASS_ALREADY_EXISTS) when the name is taken.
+ATOM RegisterClassW(const WNDCLASSW* window_class);
+// FALSE while windows of the class exist or when there is no such class.
+BOOL UnregisterClassW(LPCWSTR class_name, HINSTANCE instance);
+
+constexpr DWORD WS_OVERLAPPED = 0x00000000;
+constexpr DWORD WS_POPUP = 0x80000000u;
+constexpr DWORD WS_CHILD = 0x40000000;
+constexpr DWORD WS_VISIBLE = 0x10000000;
+constexpr DWORD WS_DISABLED = 0x08000000;
+constexpr DWORD WS_CLIPSIBLINGS = 0x04000000;
+constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
+constexpr DWORD WS_CAPTION = 0x00C00000;
+constexpr DWORD WS_BORDER = 0x00800000;
+constexpr DWORD WS_DLGFRAME = 0x00400000;
+constexpr DWORD WS_VSCROLL = 0x00200000;
+constexpr DWORD WS_HSCROLL = 0x00100000;
+constexpr DWORD WS_SYSMENU = 0x00080000;
+constexpr DWORD WS_GROUP = 0x00020000;
+constexpr DWORD WS_TABSTOP = 0x00010000;
+
+constexpr DWORD WS_EX_DLGMODALFRAME = 0x00000001;
+constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
+constexpr DWORD WS_EX_WINDOWEDGE = 0x00000100;
+constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
+constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000;
+
+// For x and y: the default position (0, 0); for width and height of a top-level window:
+// the whole screen; of a child: 0.
+constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);
+
+struct CREATESTRUCTW {
+  LPVOID lpCreateParams;
+  HINSTANCE hInstance;
+  HMENU hMenu;
+  HWND hwndParent;
+  int cy;
+  int cx;
+  int y;
+  int x;
+  LONG style;
+  LPCWSTR lpszName;
+  LPCWSTR lpszClass;
+  DWORD dwExStyle;
+};
+
+// Sends WM_CREATE (with the CREATESTRUCTW) before returning, then WM_SIZE; a window with
+// WS_VISIBLE is then shown as by ShowWindow(SW_SHOW). WM_CREATE answering -1 destroys the
+// window and the call returns null. The parent of a WS_CHILD window is its parent; for
+// any other window it is the owner (its top-level window). A child's menu is its id.
+HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                     LPVOID create_parameter);
+// Destroys the owned windows first, then sends WM_DESTROY, destroys the children and
+// ends with WM_NCDESTROY; the window's timers go with it. Only windows of this process.
+BOOL DestroyWindow(HWND window);
+// TRUE for a live window of this process, or a top-level window of another live process.
+BOOL IsWindow(HWND window);
+BOOL IsWindowVisible(HWND window);
+HWND GetParent(HWND window);  // the parent of a child, the owner of any other window
+
+// Top-level windows (children are not searched) of every live process of the device:
+// this process's first, front to back. The class compares without regard to case, the
+// title exactly; a null class or title matches any.
+HWND FindWindowW(LPCWSTR class_name, LPCWSTR title);
+
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOWNOACTIVATE = 4;
+// SW_SHOW (5) comes from corv/entry.h.
+constexpr int SW_SHOWNA = 8;
+// Returns whether the window was visible before. Showing sends WM_SHOWWINDOW, writes
+// "window.show" to the device log for a top-level window and, except with SW_SHOWNA and
+// SW_SHOWNOACTIVATE, activates it.
+BOOL ShowWindow(HWND window, int command);
+// No screen yet: nothing to paint, TRUE for a window.
+BOOL UpdateWindow(HWND window);
+// Returns whether the window was disabled before; sends WM_ENABLE when that changes.
+BOOL EnableWindow(HWND window, BOOL enable);
+BOOL IsWindowEnabled(HWND window);
+
+// There is no title bar or menu bar yet: the client area is the whole window.
+BOOL GetClientRect(HWND window, RECT* rect);
+// In screen coordinates (a child's relative to its parent's client area plus its place).
+BOOL GetWindowRect(HWND window, RECT* rect);
+
+#define HWND_TOP (reinterpret_cast<HWND>(0))
+#define HWND_BOTTOM (reinterpret_cast<HWND>(1))
+#define HWND_TOPMOST (reinterpret_cast<HWND>(-1))
+#define HWND_NOTOPMOST (reinterpret_cast<HWND>(-2))
+
+constexpr UINT SWP_NOSIZE = 0x0001;
+constexpr UINT SWP_NOMOVE = 0x0002;
+constexpr UINT SWP_NOZORDER = 0x0004;
+constexpr UINT SWP_NOREDRAW = 0x0008;
+constexpr UINT SWP_NOACTIVATE = 0x0010;
+constexpr UINT SWP_FRAMECHANGED = 0x0020;
+constexpr UINT SWP_SHOWWINDOW = 0x0040;
+constexpr UINT SWP_HIDEWINDOW = 0x0080;
+constexpr UINT SWP_NOOWNERZORDER = 0x0200;
+
+// Moves, sizes and restacks a window among its siblings (top-level windows: among this
+// process's top-level windows). Topmost windows stay above the others; owned windows
+// stay above their owner unless SWP_NOOWNERZORDER.
+BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int height, UINT flags);
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+
+constexpr int GWL_WNDPROC = -4;
+constexpr int GWL_ID = -12;
+constexpr int GWL_STYLE = -16;
+constexpr int GWL_EXSTYLE = -20;
+constexpr int GWL_USERDATA = -21;
+// The device is a 64-bit host: the values are pointer-sized so that a pointer kept in
+// GWL_USERDATA or a window procedure survives. Offsets 0 and up read the class's window
+// extra bytes. SetWindowLongW returns the previous value; both return 0 on a bad window
+// or offset (ERROR_INVALID_INDEX).
+LONG_PTR GetWindowLongW(HWND window, int index);
+LONG_PTR SetWindowLongW(HWND window, int index, LONG_PTR value);
+
+// Through WM_SETTEXT and WM_GETTEXT, so a window procedure may keep its own text.
+BOOL SetWindowTextW(HWND window, LPCWSTR text);
+int GetWindowTextW(HWND window, LPWSTR text, int capacity);
+int GetWindowTextLengthW(HWND window);
+
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+// The device screen's size from device.conf; 0 for other metrics.
+int GetSystemMetrics(int index);
+
+// ---- Foreground ------------------------------------------------------------------------
+
+// Brings a window to the front of its process and makes it the device's foreground
+// window; the handle with its lowest bit set brings the window's topmost owned window
+// (an open dialog) to the front instead. Works for windows of other processes. FALSE
+// when there is no such window.
+BOOL SetForegroundWindow(HWND window);
+// The device's foreground window (of any process), or null.
+HWND GetForegroundWindow();
+// This process's active top-level window, or null.
+HWND GetActiveWindow();
+
+// ---- Message boxes ---------------------------------------------------------------------
 
 constexpr UINT MB_OK = 0x00000000;
 constexpr UINT MB_ICONERROR = 0x00000010;
@@ -21,6 +332,11 @@ constexpr int IDCANCEL = 2;
 // is written to the device log and answered OK at once, so no headless program hangs.
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
-// Brings a window to the front; a handle with its lowest bit set also brings the
-// window's topmost owned window (an open dialog). FALSE when there is no such window.
-BOOL SetForegroundWindow(HWND window);
+// ---- Errors these calls leave for GetLastError ----------------------------------------
+
+constexpr LONG ERROR_INVALID_WINDOW_HANDLE = 1400;
+constexpr LONG ERROR_CANNOT_FIND_WND_CLASS = 1407;
+constexpr LONG ERROR_CLASS_ALREADY_EXISTS = 1410;
+constexpr LONG ERROR_CLASS_DOES_NOT_EXIST = 1411;
+constexpr LONG ERROR_CLASS_HAS_WINDOWS = 1412;
+constexpr LONG ERROR_INVALID_INDEX = 1413;

@@ -1,0 +1,45 @@
+// The process's message loop underneath GetMessageW: the posted queue, the timers and the
+// one wait that sleeps on all of them.
+//
+// GetMessageW sleeps in a single epoll_wait whose timeout is the earliest timer's due
+// time; the descriptors in that epoll set are the window socket, its connections, an
+// eventfd for posts from other threads and, later, the display. A process with nothing
+// due and nothing arriving does not wake at all.
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include "corv/window.h"
+
+namespace corv::window {
+
+using Clock = std::chrono::steady_clock;
+
+// Queues a message (thread-safe; wakes the loop when another thread posts).
+void enqueue_posted(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// Drops what is queued for a window and its timers, as it is destroyed.
+void forget_window(HWND window);
+
+// Watches a descriptor for input: on_ready runs on the user-interface thread inside
+// GetMessageW (and inside SendMessageW's wait) whenever it is readable. The descriptor
+// must be non-blocking; on_ready may re-enter the loop and may unwatch any descriptor.
+void watch_descriptor(int descriptor, std::function<void()> on_ready);
+void unwatch_descriptor(int descriptor);
+// The epoll descriptor itself, readable when any watched descriptor is (SendMessageW polls
+// it beside its reply connection).
+int loop_descriptor();
+// Waits up to timeout_ms (-1: for ever) for a watched descriptor and serves the ready ones.
+void serve_descriptors(int timeout_ms);
+
+// A later source of messages taken after the posted ones and before timers: the display
+// will generate WM_PAINT here. Returns true and fills message when it has one for the
+// filter; removes it only when remove is set.
+using MessageSource =
+    std::function<bool(HWND filter, UINT filter_min, UINT filter_max, bool remove, MSG* message)>;
+void set_paint_source(MessageSource source);
+
+// Calls a window procedure of this process (0 for a window that is gone).
+LRESULT call_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+}  // namespace corv::window

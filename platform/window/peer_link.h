@@ -1,0 +1,23 @@
+// Messages to and from the windows of other processes of the device, over the sockets
+// and in the conversation of window_protocol.h.
+#pragma once
+
+#include "corv/window.h"
+
+namespace corv::window {
+
+// Starts listening on this process's socket once, so other processes can reach its
+// windows; false when that is impossible (logged).
+bool ensure_listening();
+// Stops listening and removes this process's socket and list (at exit).
+void stop_listening();
+
+// FALSE when the window's process is gone or refuses us.
+BOOL post_to_process(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// Waits for the answer, serving messages sent to this process meanwhile; 0 when the
+// process is gone or dies first.
+LRESULT send_to_process(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// window keeps its lowest bit.
+BOOL set_foreground_in_process(HWND window);
+
+}  // namespace corv::window
