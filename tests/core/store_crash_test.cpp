@@ -69,7 +69,9 @@ class StoreCrashTest : public CoreTest {
     }
     LoadSettings();
     std::u16string path = Settings.SleepPath;
-    if (!path.empty()) ASSERT_TRUE(WholeGeneration(path, u'P', 200)) << "sleep path torn";
+    if (!path.empty()) {
+      ASSERT_TRUE(WholeGeneration(path, u'P', 200)) << "sleep path torn";
+    }
   }
 };
 

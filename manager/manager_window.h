@@ -1,0 +1,11 @@
+// The resident manager's hidden window "Corvmgr", to which later instances hand their
+// events.
+#pragma once
+
+#include "corv/window.h"
+
+bool RegisterManagerClass(HINSTANCE instance);
+HWND CreateManagerWindow(HINSTANCE instance);
+// Passes an event on to the main program: posted to its window after the event's delay,
+// or a start of Corvane with "/ID:<event>" when it does not run.
+void ForwardEventToMain(int event_id);
