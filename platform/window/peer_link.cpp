@@ -118,6 +118,15 @@ void handle_packet(int descriptor, uint64_t serial, const Packet& packet) {
   bool ours = find_window(window) != nullptr && window_protocol::carries_no_pointer(packet.message);
   auto lparam =
       static_cast<LPARAM>(window_protocol::crossing_lparam(packet.message, packet.lparam));
+  // The programs' own messages between processes are the road of an alarm: log them.
+  if (ours && packet.message >= WM_APP && packet.message <= 0xBFFF &&
+      (packet.kind == PacketKind::Post || packet.kind == PacketKind::Send)) {
+    LogLine("window.receive")
+        .add("message", static_cast<int64_t>(packet.message))
+        .add("wparam", static_cast<int64_t>(packet.wparam))
+        .add("kind", packet.kind == PacketKind::Post ? "post" : "send")
+        .write();
+  }
   switch (packet.kind) {
     case PacketKind::Post:
       if (ours) {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "base/unicode.h"
-#include "platform/files/files_fixture.h"
+#include "support/host_program.h"
 #include "support/test_device.h"
 
 namespace corv {

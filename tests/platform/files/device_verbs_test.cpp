@@ -8,7 +8,7 @@
 #include "base/unicode.h"
 #include "corv/files.h"
 #include "corv/registry.h"
-#include "platform/files/files_fixture.h"
+#include "support/host_program.h"
 #include "support/test_device.h"
 
 namespace corv {

@@ -66,17 +66,6 @@ void NotifyTest::stop_daemon(int signal_number) {
   }
 }
 
-std::vector<std::string> NotifyTest::log_lines(const std::string& event) {
-  std::vector<std::string> lines;
-  std::ifstream in(log_file_path());
-  std::string line;
-  std::string marker = "\"ev\":\"" + event + "\"";
-  while (std::getline(in, line)) {
-    if (line.find(marker) != std::string::npos) lines.push_back(line);
-  }
-  return lines;
-}
-
 std::vector<std::string> NotifyTest::recorded_command_lines() {
   std::vector<std::string> command_lines;
   for (const std::string& line : log_lines("process.main")) {
@@ -86,34 +75,5 @@ std::vector<std::string> NotifyTest::recorded_command_lines() {
 }
 
 size_t NotifyTest::pending_count() { return notify::NotificationStore().pending().size(); }
-
-bool NotifyTest::wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
-std::string json_field(const std::string& line, const std::string& field) {
-  std::string marker = "\"" + field + "\":\"";
-  size_t at = line.find(marker);
-  if (at == std::string::npos) return {};
-  std::string value;
-  for (size_t index = at + marker.size(); index < line.size(); ++index) {
-    char c = line[index];
-    if (c == '"') break;
-    if (c == '\\' && index + 1 < line.size()) c = line[++index];
-    value += c;
-  }
-  return value;
-}
-
-int64_t host_now_ms() {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
-}
 
 }  // namespace corv::testing

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "corv/notify.h"
+#include "support/device_log_reader.h"
 #include "support/test_device.h"
 
 namespace corv::testing {
@@ -38,13 +39,8 @@ class NotifyTest : public ::testing::Test {
   void stop_daemon(int signal_number);
   // Command lines the recorder was started with, in order, from the device log.
   std::vector<std::string> recorded_command_lines();
-  // The log lines of one event.
-  std::vector<std::string> log_lines(const std::string& event);
   size_t pending_count();
 
-  // Polls until done() or the deadline; returns done().
-  static bool wait_until(const std::function<bool()>& done,
-                         std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
   TestDevice device_;
   std::filesystem::path recorder_out_;
@@ -53,9 +49,5 @@ class NotifyTest : public ::testing::Test {
   std::vector<std::u16string> texts_;  // keeps the triggers' strings alive
 };
 
-// The text of a string field of a device log line ("" when absent).
-std::string json_field(const std::string& line, const std::string& field);
-// Host CLOCK_REALTIME in milliseconds.
-int64_t host_now_ms();
 
 }  // namespace corv::testing

@@ -1,5 +1,5 @@
-// Helpers for the device file system tests: host files in a test device and running
-// programs (the device command, the recorder) as a user would.
+// Helpers for tests that work with host files of a test device and run programs (the
+// device command, the recorder) as a user would.
 #pragma once
 
 #include <fcntl.h>

@@ -1,0 +1,135 @@
+// The main window procedure: a thin switch that routes each message to the part of the
+// program that handles it.
+#include "app/shell/main_window.h"
+
+#include "app/shell/program_state.h"
+#include "core/alarm_store.h"
+#include "core/program_messages.h"
+#include "core/schedule.h"
+#include "core/settings_store.h"
+#include "corv/gdi.h"
+
+namespace {
+
+constexpr UINT CommandExit = 40001;
+constexpr WPARAM SettingChangeReset = 0x3002;
+
+// Brush of the text controls' backgrounds, fetched when the window is made.
+HBRUSH BlackBrush = nullptr;
+
+LRESULT OnCreate() {
+  BlackBrush = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  return 0;
+}
+
+// The close path runs once: the timer stops, and the window goes.
+void ClosePath(HWND window) {
+  KillTimer(window, ClockTimerId);
+  ShuttingDown = TRUE;
+  DestroyWindow(window);
+}
+
+LRESULT OnClose(HWND window) {
+  if (!ShuttingDown) ClosePath(window);
+  return 0;
+}
+
+LRESULT OnDestroy() {
+  DeleteObject(BlackBrush);
+  BlackBrush = nullptr;
+  PostQuitMessage(0);
+  return 0;
+}
+
+LRESULT OnCommand(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (HIWORD(wparam) != 0) return DefWindowProcW(window, message, wparam, lparam);
+  switch (LOWORD(wparam)) {
+    case CommandExit:
+      if (!ShuttingDown) ClosePath(window);
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+// Silencing keeps every notification; the alarms still fire and are re-armed unrung.
+void SetSilenced(bool flag) {
+  Settings.Silenced = flag ? TRUE : FALSE;
+  ArmAllAlarms(MainWindow);
+  SaveSettings();
+}
+
+}  // namespace
+
+bool RegisterMainClass(HINSTANCE instance) {
+  WNDCLASSW window_class{};
+  window_class.style = 0;
+  window_class.lpfnWndProc = MainWindowProc;
+  window_class.hInstance = instance;
+  window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+  window_class.lpszClassName = MainClassName;
+  return RegisterClassW(&window_class) != 0;
+}
+
+bool CreateMainWindow(HINSTANCE instance) {
+  // 1. and 2.
+  ProgramInstance = instance;
+  int position = IsOsVersion5 ? CW_USEDEFAULT : 0;
+  HWND window = CreateWindowExW(0, MainClassName, MainWindowTitle, WS_VISIBLE, position, position,
+                                CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+  // 3. and 4.
+  if (window == nullptr || !IsWindow(window)) return false;
+  MainWindow = window;
+
+  // 5. and 6.
+  OperatingMode = ModeClock;
+  LoadSettings();
+  if (!CreateAlarmTable()) return false;
+  ResetAlarms();
+  LoadAlarms();
+
+  // 8. A countdown that was running when the program last ended shows again.
+  if (Settings.Countdown == 1) OperatingMode = ModeCountdown;
+
+  // 10.
+  ShowWindow(window, SW_SHOW);
+  UpdateWindow(window);
+  return true;
+}
+
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_CREATE:
+      return OnCreate();
+    case WM_DESTROY:
+      return OnDestroy();
+    case WM_CLOSE:
+      return OnClose(window);
+    case WM_COMMAND:
+      return OnCommand(window, message, wparam, lparam);
+    case WM_SETTINGCHANGE:
+      if (wparam != SettingChangeReset) return 0;
+      return 0;
+    case WM_TIMER:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+      return 0;
+    case WM_ALARM_EVENT:
+      return 0;
+    case WM_SILENCE_ON:
+    case WM_SILENCE_OFF:
+      if (!ShuttingDown) SetSilenced(message == WM_SILENCE_ON);
+      return 0;
+    case WM_RELOAD_ALARMS:
+      LoadAlarms();
+      return 0;
+    case WM_CHIME_CHANGED:
+      ReloadChimeHandle();
+      return 0;
+    case 0x8008:
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wparam, lparam);
+  }
+}

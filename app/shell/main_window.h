@@ -1,0 +1,8 @@
+// The main window: its class, its creation and its window procedure.
+#pragma once
+
+#include "corv/window.h"
+
+bool RegisterMainClass(HINSTANCE instance);
+bool CreateMainWindow(HINSTANCE instance);
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

@@ -1,0 +1,72 @@
+// The entry of the main program: one copy runs; a second start hands its event to it.
+#include "app/resources/program_resources.h"
+#include "app/resources/string_ids.h"
+#include "app/shell/main_window.h"
+#include "app/shell/program_state.h"
+#include "core/alarm_store.h"
+#include "core/program_messages.h"
+#include "core/schedule.h"
+#include "core/settings_store.h"
+#include "corv/entry.h"
+#include "corv/resources.h"
+
+namespace {
+
+// Step 5: a copy already runs. Bring it (and an open dialog of it) forward and hand it the
+// event.
+bool HandOverToRunningCopy(int event_id) {
+  HWND running = FindWindowW(MainClassName, MainWindowTitle);
+  if (running == nullptr) return false;
+  SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(running) | 1));
+  if (event_id >= 0) {
+    PostMessageW(running, WM_ALARM_EVENT, static_cast<WPARAM>(event_id), 0);
+  }
+  return true;
+}
+
+}  // namespace
+
+int WinMain(HINSTANCE instance, HINSTANCE previous_instance, LPWSTR command_line, int) {
+  RegisterProgramResources();
+
+  // 1. to 4.
+  IsOsVersion5 = IsOsVersion5Test() ? 1 : 0;
+  int event_id = ParseAlarmEventArg(command_line);
+  ScreenClass = GetScreenClass();
+  LoadStringW(instance, StringClassName, MainClassName, ClassNameCapacity);
+  LoadStringW(instance, StringWindowTitle, MainWindowTitle, ClassNameCapacity);
+
+  // 5.
+  if (HandOverToRunningCopy(event_id)) return 1;
+
+  // 6. to 8.
+  if (previous_instance == nullptr && !RegisterMainClass(instance)) return 0;
+  if (!CreateMainWindow(instance)) return 0;
+
+  // 9.
+  ShuttingDown = FALSE;
+  ReloadOnActivate = FALSE;
+  AlarmRinging = 0;
+
+  // 11. A plain start re-arms every alarm; a start for an event handles it from the queue
+  // and leaves the registered notifications (a snooze among them) alone.
+  if (event_id < 0) {
+    ArmAllAlarms(MainWindow);
+  } else {
+    PostMessageW(MainWindow, WM_ALARM_EVENT, static_cast<WPARAM>(event_id), 0);
+  }
+
+  // 12. and 14.
+  PostMessageW(MainWindow, WM_PAINT, 0, 0);
+  SetTimer(MainWindow, ClockTimerId, ClockTimerPeriod, nullptr);
+
+  // 16. Messages are not translated.
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) == 1) DispatchMessageW(&message);
+
+  // 17. Leaving keeps the alarms ringing through the manager.
+  SaveSettings();
+  ArmAllAlarms(nullptr);
+  FreeAlarmTable();
+  return static_cast<int>(message.wParam);
+}

@@ -1,0 +1,87 @@
+#include "e2e/e2e_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "corv/files.h"
+#include "corv/registry.h"
+#include "corv/text.h"
+#include "support/host_program.h"
+
+namespace corv::testing {
+
+void EndToEndTest::SetUp() {
+  // No screen: message boxes go to the log and are answered at once.
+  ::setenv("CORV_HEADLESS", "1", 1);
+  ASSERT_EQ(corv({"install"}), 0);
+}
+
+void EndToEndTest::TearDown() {
+  corv({"stop"});
+  for (PROCESS_INFORMATION& information : started_) CloseHandle(information.hProcess);
+  ::unsetenv("CORV_HEADLESS");
+}
+
+int EndToEndTest::corv(const std::vector<std::string>& arguments) {
+  std::vector<std::string> command{std::string(CORV_BUILD_DIR) + "/tools/corv-device"};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return run_host_program(command, device_.folder() / "corv-output.txt");
+}
+
+DWORD EndToEndTest::start(const char16_t* program, const char16_t* command_line) {
+  WCHAR line[1024] = {0};
+  if (command_line != nullptr) lstrcpynW(line, command_line, 1024);
+  PROCESS_INFORMATION information{};
+  if (!CreateProcessW(program, command_line != nullptr ? line : nullptr, nullptr, nullptr, FALSE,
+                      0, nullptr, nullptr, nullptr, &information)) {
+    return 0;
+  }
+  started_.push_back(information);
+  return information.dwProcessId;
+}
+
+int EndToEndTest::wait_for_exit(DWORD process_id, int timeout_ms) {
+  for (PROCESS_INFORMATION& information : started_) {
+    if (information.dwProcessId != process_id) continue;
+    if (WaitForSingleObject(information.hProcess, static_cast<DWORD>(timeout_ms)) != WAIT_OBJECT_0) {
+      return -1;
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(information.hProcess, &code);
+    return static_cast<int>(code);
+  }
+  return -1;
+}
+
+void EndToEndTest::set_alarm(int index, bool on, int hour, int minute) {
+  std::string key = "Software\\Marlstone\\Corvane\\Alarms\\" + std::to_string(index);
+  ASSERT_EQ(corv({"reg", "set", key, "AlarmOn", "dword", on ? "1" : "0"}), 0);
+  ASSERT_EQ(corv({"reg", "set", key, "AThour", "dword", std::to_string(hour)}), 0);
+  ASSERT_EQ(corv({"reg", "set", key, "ATmin", "dword", std::to_string(minute)}), 0);
+}
+
+std::vector<std::string> EndToEndTest::lines_of(const std::string& event,
+                                                const std::string& program) {
+  std::vector<std::string> lines;
+  for (const std::string& line : log_lines(event)) {
+    if (program.empty() || json_field(line, "prog") == program) lines.push_back(line);
+  }
+  return lines;
+}
+
+int64_t log_time_ms(const std::string& line) {
+  std::tm calendar{};
+  int milliseconds = 0;
+  std::string text = json_field(line, "t");
+  if (std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d.%d", &calendar.tm_year, &calendar.tm_mon,
+                  &calendar.tm_mday, &calendar.tm_hour, &calendar.tm_min, &calendar.tm_sec,
+                  &milliseconds) != 7) {
+    return 0;
+  }
+  calendar.tm_year -= 1900;
+  calendar.tm_mon -= 1;
+  return int64_t{timegm(&calendar)} * 1000 + milliseconds;
+}
+
+}  // namespace corv::testing
