@@ -104,6 +104,7 @@ DeviceConfig parse_config(std::istream& in, BadValues& bad) {
   read_number(values, "code_page", config.code_page, bad);
   read_number(values, "clock_offset_ms", config.clock_offset_ms, bad);
   read_number(values, "volume", config.volume, bad);
+  read_number(values, "power_cycles", config.power_cycles, bad);
   if (auto found = values.find("locale"); found != values.end()) config.locale = found->second;
   if (auto found = values.find("time_zone"); found != values.end()) {
     config.time_zone = found->second;

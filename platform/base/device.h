@@ -38,6 +38,8 @@ struct DeviceConfig {
   std::string clock_frozen;
   uint32_t volume = 0xFFFFFFFFu;
   std::string sound_profile = "sound";
+  // How often the device was switched off and on (corv power cycle).
+  uint64_t power_cycles = 0;
   // Storage cards: name below the device root and the host folder it shows.
   std::vector<std::pair<std::string, std::string>> storage_cards;
   // Host folder the installer put the built programs' host binaries in.

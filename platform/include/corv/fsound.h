@@ -1,0 +1,101 @@
+// The device's stream engine: the sound library's FSOUND stream calls that the programs use.
+//
+//   FSOUND_SetOutput(FSOUND_OUTPUT_WINMM);
+//   if (FSOUND_Init(22050, 32, 0)) {
+//     FSOUND_STREAM* stream = FSOUND_Stream_Open("\\My Documents\\a.mp3", FSOUND_NORMAL, 0, 0);
+//     FSOUND_Stream_SetEndCallback(stream, OnEnd, nullptr);
+//     FSOUND_Stream_Play(FSOUND_FREE, stream);  // returns at once; OnEnd runs at the end
+//     ...
+//     FSOUND_Stream_Stop(stream);
+//     FSOUND_Stream_Close(stream);
+//     FSOUND_Close();
+//   }
+//
+// Words: a frame is one sample for every channel of the sound at one instant; a channel
+// (in FSOUND_Stream_Play and FSOUND_SetPaused) is one of the engine's 32 software voices that
+// a stream plays on, not a left or right channel.
+//
+// Threads: every call may be made from any thread. End callbacks run on the engine's own
+// notifier thread, one at a time, never inside the audio output: a callback may sleep, and
+// may call any FSOUND function, the stream's own Play, Stop and Close included. A stream
+// ends when its file has decoded to its last frame and that frame has been mixed; a stream
+// opened with FSOUND_LOOP_NORMAL starts again by itself and never ends. Stopping a stream
+// does not call its end callback, and an end that was about to be reported when the stream
+// was stopped, played again or closed is dropped.
+//
+// Output: SDL2 audio. SDL picks the host's sound server or card by itself (PulseAudio,
+// PipeWire, ALSA); SDL_AUDIODRIVER=dummy plays into nothing and SDL_AUDIODRIVER=disk into
+// the file SDL_DISKAUDIOFILE names, for hosts without sound and for tests. Without any
+// usable driver FSOUND_Init fails.
+//
+// Paths are device paths in the device's code page (UTF-8 or 1251), at most 259 bytes.
+// WAV, Ogg Vorbis and MP3 files play; a file that cannot be decoded is refused at the open.
+#pragma once
+
+#include "corv/types.h"
+
+// A stream: one opened sound file. Handles stay valid until FSOUND_Stream_Close or
+// FSOUND_Close; a closed handle is refused by every call, never reused.
+struct FSOUND_STREAM;
+
+// Called when a stream has played to its end; buffer and length are null and 0, user is
+// the value given to FSOUND_Stream_SetEndCallback. The result is not used.
+using FSOUND_STREAMCALLBACK = signed char (*)(FSOUND_STREAM* stream, void* buffer, int length,
+                                              void* user);
+
+constexpr int FSOUND_OUTPUT_WINMM = 1;  // the platform's waveform output
+
+constexpr int FSOUND_FREE = -1;  // FSOUND_Stream_Play: any free channel
+constexpr int FSOUND_ALL = -3;   // FSOUND_SetPaused: every channel
+
+// Open modes. FSOUND_NORMAL (16-bit, signed, mono) is accepted for shape: files play in
+// their own format, mono or stereo. FSOUND_LOOP_NORMAL repeats the file without end.
+constexpr unsigned int FSOUND_LOOP_NORMAL = 0x00000002;
+constexpr unsigned int FSOUND_NORMAL = 0x00000130;
+
+// Tag field types of FSOUND_Stream_GetTagField.
+constexpr int FSOUND_TAGFIELD_VORBISCOMMENT = 0;  // name: field name; value: UTF-8 text
+constexpr int FSOUND_TAGFIELD_ID3V1 = 1;          // "TITLE", "ARTIST", "ALBUM"; Latin-1 text
+constexpr int FSOUND_TAGFIELD_ID3V2 = 2;  // name: frame id ("TIT2"); value: encoding byte + text
+
+// Picks the output; only FSOUND_OUTPUT_WINMM is known. Call before FSOUND_Init.
+bool FSOUND_SetOutput(int output_type);
+// Opens the sound output (SDL audio at the host device's own rate; SDL_AUDIODRIVER picks
+// the driver). The mixing rate is accepted for shape: the engine mixes at the output's rate.
+// At most max_software_channels (up to 32) streams play at once. Fails when no output can
+// be opened; the caller may retry. Calling it again while initialised succeeds.
+bool FSOUND_Init(int mixing_rate, int max_software_channels, unsigned int flags);
+// Stops and closes every stream and closes the output.
+void FSOUND_Close();
+// Always false: the device's files report their errors at the open.
+bool FSOUND_File_HasFatalErrorOccurred();
+// True once after each power-on of the device (corv power cycle) or resume of the host
+// since the previous question; the first question only takes the starting point.
+bool FSOUND_HasPowerOnOccurred();
+
+// Opens a sound file for streaming; the engine must be initialised. offset and length
+// must be 0 (whole file). Null when the path does not convert or map, the file is missing
+// or is not a sound the engine decodes. Reads the file's tags.
+FSOUND_STREAM* FSOUND_Stream_Open(const char* path, unsigned int mode, int offset, int length);
+// Sets (or, with a null callback, removes) the callback for the stream's end.
+bool FSOUND_Stream_SetEndCallback(FSOUND_STREAM* stream, FSOUND_STREAMCALLBACK callback,
+                                  void* user);
+// Plays the stream from its beginning on the given channel (FSOUND_FREE: the first free
+// one). A stream that is playing starts again. Returns the channel, or -1 on failure
+// (invalid stream, engine closed, no free channel).
+int FSOUND_Stream_Play(int channel, FSOUND_STREAM* stream);
+// Stops the stream; false for an invalid handle.
+bool FSOUND_Stream_Stop(FSOUND_STREAM* stream);
+// Stops and releases the stream; its tag fields go with it. False for an invalid handle.
+bool FSOUND_Stream_Close(FSOUND_STREAM* stream);
+// Pauses or resumes one channel, or every channel with FSOUND_ALL. False for a channel
+// that plays nothing.
+bool FSOUND_SetPaused(int channel, bool paused);
+
+// The stream's tag fields: ID3v2 text frames, then ID3v1 (MP3); Vorbis comments (Ogg).
+bool FSOUND_Stream_GetNumTagFields(FSOUND_STREAM* stream, int* count);
+// One field. name and value point into the stream and stay valid until it is closed;
+// value holds length bytes and is followed by four zero bytes that length does not count,
+// so it may be read as terminated single-byte or UTF-16 text.
+bool FSOUND_Stream_GetTagField(FSOUND_STREAM* stream, int index, int* type, char** name,
+                               void** value, int* length);

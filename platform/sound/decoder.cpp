@@ -1,0 +1,120 @@
+#include "sound/decoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace corv::sound {
+namespace {
+
+// The sample rates a file may have; outside them libsamplerate's ratio limits (1:256) could
+// be exceeded, and such files are broken headers rather than sound.
+constexpr int kLowestRate = 1000;
+constexpr int kHighestRate = 384000;
+constexpr int kMostChannels = 16;
+
+FileKind kind_of(int format) {
+  switch (format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_RF64:
+      return FileKind::wav;
+    case SF_FORMAT_OGG:
+      return (format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS ? FileKind::ogg : FileKind::other;
+    case SF_FORMAT_MPEG:
+      return FileKind::mp3;
+    default:
+      return FileKind::other;
+  }
+}
+
+SNDFILE* open_file(const std::filesystem::path& host_path, SF_INFO& info) {
+  info = SF_INFO{};
+  return sf_open(host_path.c_str(), SFM_READ, &info);
+}
+
+}  // namespace
+
+std::unique_ptr<FileDecoder> FileDecoder::open(const std::filesystem::path& host_path) {
+  SF_INFO info{};
+  SNDFILE* file = open_file(host_path, info);
+  if (file == nullptr) return nullptr;
+  FileKind kind = kind_of(info.format);
+  if (kind == FileKind::other || info.channels < 1 || info.channels > kMostChannels ||
+      info.samplerate < kLowestRate || info.samplerate > kHighestRate) {
+    sf_close(file);
+    return nullptr;
+  }
+  return std::unique_ptr<FileDecoder>(new FileDecoder(host_path, file, info, kind));
+}
+
+FileDecoder::FileDecoder(std::filesystem::path host_path, SNDFILE* file, const SF_INFO& info,
+                         FileKind kind)
+    : host_path_(std::move(host_path)), file_(file), info_(info), kind_(kind) {}
+
+FileDecoder::~FileDecoder() {
+  if (file_ != nullptr) sf_close(file_);
+}
+
+size_t FileDecoder::read(float* samples, size_t frames) {
+  if (file_ == nullptr) return 0;
+  sf_count_t got = sf_readf_float(file_, samples, static_cast<sf_count_t>(frames));
+  if (got <= 0) return 0;
+  // Float files may hold values beyond full scale, and a damaged one NaNs.
+  size_t count = static_cast<size_t>(got) * static_cast<size_t>(info_.channels);
+  for (size_t i = 0; i < count; ++i) {
+    float value = samples[i];
+    samples[i] = std::isnan(value) ? 0.0f : std::clamp(value, -1.0f, 1.0f);
+  }
+  return static_cast<size_t>(got);
+}
+
+bool FileDecoder::rewind() {
+  if (file_ != nullptr && sf_seek(file_, 0, SEEK_SET) == 0) return true;
+  // Some decoders cannot seek (or seek only roughly); opening the file again always starts
+  // at its first frame.
+  if (file_ != nullptr) sf_close(file_);
+  SF_INFO info{};
+  file_ = open_file(host_path_, info);
+  if (file_ != nullptr &&
+      (info.channels != info_.channels || info.samplerate != info_.samplerate)) {
+    sf_close(file_);
+    file_ = nullptr;
+  }
+  return file_ != nullptr;
+}
+
+BeepDecoder::BeepDecoder(int rate) : rate_(rate) {
+  // Two soft sine notes, a fifth apart (A5 then E6), each with a 5 ms attack and an
+  // exponential decay, so the beep is short and never clicks.
+  struct Note {
+    double frequency;
+    double start;     // seconds
+    double duration;  // seconds
+  };
+  constexpr Note kNotes[] = {{880.0, 0.0, 0.11}, {1318.5, 0.09, 0.16}};
+  constexpr double kLevel = 0.3;
+  constexpr double kAttack = 0.005;
+  constexpr double kLength = 0.25;
+  samples_.assign(static_cast<size_t>(kLength * rate), 0.0f);
+  for (const Note& note : kNotes) {
+    size_t first = static_cast<size_t>(note.start * rate);
+    size_t count = static_cast<size_t>(note.duration * rate);
+    for (size_t i = 0; i < count && first + i < samples_.size(); ++i) {
+      double t = static_cast<double>(i) / rate;
+      double envelope = std::min(1.0, t / kAttack) * std::exp(-t * 6.0 / note.duration);
+      double tail = 1.0 - static_cast<double>(i) / count;  // reaches 0 at the note's end
+      samples_[first + i] += static_cast<float>(
+          kLevel * envelope * tail * std::sin(2.0 * std::numbers::pi * note.frequency * t));
+    }
+  }
+}
+
+size_t BeepDecoder::read(float* samples, size_t frames) {
+  size_t count = std::min(frames, samples_.size() - position_);
+  std::copy_n(samples_.begin() + static_cast<std::ptrdiff_t>(position_), count, samples);
+  position_ += count;
+  return count;
+}
+
+}  // namespace corv::sound

@@ -1,0 +1,68 @@
+// Sources of sound for the engine's streams: files decoded by libsndfile (WAV, Ogg Vorbis,
+// MP3) and tones computed on the spot (the beep). A decoder hands out interleaved float
+// frames at its own rate and channel count, clamped to [-1, 1].
+#pragma once
+
+#include <sndfile.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace corv::sound {
+
+class Decoder {
+ public:
+  virtual ~Decoder() = default;
+  virtual int channels() const = 0;
+  virtual int rate() const = 0;
+  // Reads up to `frames` frames into `samples` (frames × channels floats). 0 means the end:
+  // MP3 frame counts are estimates, so the end is only known when a read comes back empty.
+  virtual size_t read(float* samples, size_t frames) = 0;
+  // Back to the first frame; false when that is impossible (the stream then ends).
+  virtual bool rewind() = 0;
+};
+
+// Major formats the engine plays, from libsndfile's format word.
+enum class FileKind { wav, ogg, mp3, other };
+
+class FileDecoder final : public Decoder {
+ public:
+  // Null when libsndfile cannot open the file or its format is not one we play.
+  static std::unique_ptr<FileDecoder> open(const std::filesystem::path& host_path);
+  ~FileDecoder() override;
+
+  int channels() const override { return info_.channels; }
+  int rate() const override { return info_.samplerate; }
+  FileKind kind() const { return kind_; }
+  size_t read(float* samples, size_t frames) override;
+  bool rewind() override;
+
+ private:
+  FileDecoder(std::filesystem::path host_path, SNDFILE* file, const SF_INFO& info, FileKind kind);
+
+  std::filesystem::path host_path_;  // for reopening when a seek back fails
+  SNDFILE* file_;                    // null after a failed reopen: reads give the end
+  SF_INFO info_;
+  FileKind kind_;
+};
+
+// A short two-note chime, computed at the output rate: the device's beep.
+class BeepDecoder final : public Decoder {
+ public:
+  explicit BeepDecoder(int rate);
+  int channels() const override { return 1; }
+  int rate() const override { return rate_; }
+  size_t read(float* samples, size_t frames) override;
+  bool rewind() override {
+    position_ = 0;
+    return true;
+  }
+
+ private:
+  int rate_;
+  std::vector<float> samples_;  // the whole beep
+  size_t position_ = 0;
+};
+
+}  // namespace corv::sound

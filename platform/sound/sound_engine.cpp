@@ -1,0 +1,493 @@
+#include "sound/sound_engine.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
+#include "base/device.h"
+#include "base/device_log.h"
+#include "corv/text.h"
+#include "files/device_path.h"
+
+namespace corv::sound {
+namespace {
+
+// The rate asked for when the driver does not tell its own (the disk and dummy drivers).
+constexpr int kFallbackRate = 48000;
+// Frames per output block: about 21 ms at 48 kHz.
+constexpr Uint16 kBlockFrames = 1024;
+constexpr auto kSettingsRefresh = std::chrono::milliseconds(250);
+
+FSOUND_STREAM* handle_of(uintptr_t id) { return reinterpret_cast<FSOUND_STREAM*>(id); }
+uintptr_t id_of(FSOUND_STREAM* handle) { return reinterpret_cast<uintptr_t>(handle); }
+
+bool muting_profile(const std::string& profile) {
+  return profile == "vibrate" || profile == "silent";
+}
+
+}  // namespace
+
+float volume_gain(uint32_t level) { return static_cast<float>(level & 0xFFFFu) / 65535.0f; }
+
+Engine& Engine::instance() {
+  // Deliberately never destroyed, see the header.
+  static Engine* engine = new Engine();
+  return *engine;
+}
+
+// ---- Output ---------------------------------------------------------------------------
+
+bool Engine::open_output_locked() {
+  if (device_ != 0) return true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    LogLine("sound.output").add("ok", false).add("error", SDL_GetError()).write();
+    return false;
+  }
+  SDL_AudioSpec native{};
+  int rate = kFallbackRate;
+  if (SDL_GetDefaultAudioInfo(nullptr, &native, 0) == 0 && native.freq > 0) rate = native.freq;
+
+  SDL_AudioSpec wanted{};
+  wanted.freq = rate;
+  wanted.format = AUDIO_F32SYS;
+  wanted.channels = 2;
+  wanted.samples = kBlockFrames;
+  wanted.callback = &Engine::audio_callback;
+  wanted.userdata = this;
+  SDL_AudioSpec obtained{};
+  // The rate may follow the device, so SDL never converts rates; the format and channel
+  // count stay ours and SDL converts them if the device needs another.
+  SDL_AudioDeviceID device =
+      SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
+                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  if (device == 0) {
+    LogLine("sound.output").add("ok", false).add("error", SDL_GetError()).write();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  bool start_notifier = false;
+  {
+    std::lock_guard lock(mutex_);
+    output_rate_ = obtained.freq;
+    start_notifier = !notifier_started_;
+    notifier_started_ = true;
+  }
+  if (start_notifier) {
+    std::thread notifier([this] { notifier_loop(); });
+    notifier_thread_ = notifier.get_id();
+    notifier.detach();
+  }
+  device_ = device;
+  output_open_ = true;
+  refresh_settings();
+  SDL_PauseAudioDevice(device, 0);
+  LogLine("sound.output")
+      .add("ok", true)
+      .add("driver", SDL_GetCurrentAudioDriver())
+      .add("rate", obtained.freq)
+      .write();
+  return true;
+}
+
+void Engine::close_output_locked() {
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);  // waits for the audio thread's current block
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  device_ = 0;
+  output_open_ = false;
+  std::vector<std::shared_ptr<Stream>> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    output_rate_ = 0;
+    for (int channel : {kOneShotChannel, kBeepChannel}) {
+      dropped.push_back(std::move(channels_[channel].stream));
+      channels_[channel] = Channel{};
+    }
+  }
+  extra_channel_changed_.notify_all();
+}
+
+void Engine::close_output_if_idle() {
+  std::lock_guard output_lock(output_mutex_);
+  bool idle = false;
+  {
+    std::lock_guard lock(mutex_);
+    idle = !fsound_open_ && !channels_[kOneShotChannel].stream && !channels_[kBeepChannel].stream;
+  }
+  if (idle) close_output_locked();
+}
+
+void Engine::audio_callback(void* engine, uint8_t* bytes, int length) {
+  static_cast<Engine*>(engine)->mix(reinterpret_cast<float*>(bytes),
+                                    static_cast<size_t>(length) / (2 * sizeof(float)));
+}
+
+void Engine::mix(float* out, size_t frames) {
+  audio_thread_ = std::this_thread::get_id();
+  std::fill(out, out + 2 * frames, 0.0f);
+  const bool muted = muted_.load();
+  const float left = muted ? 0.0f : gain_left_.load();
+  const float right = muted ? 0.0f : gain_right_.load();
+  bool ended = false;
+  {
+    std::lock_guard lock(mutex_);
+    for (int index = 0; index < kChannelCount; ++index) {
+      Channel& channel = channels_[index];
+      if (!channel.stream || channel.paused) continue;
+      Stream& stream = *channel.stream;
+      stream.render(out, frames, left, right);
+      if (!stream.ended()) continue;
+      notices_.push_back(Notice{stream.id, stream.generation, stream.device_path});
+      stream.channel = -1;
+      // A one-shot is held by its channel alone; the notifier frees it, so that closing
+      // its file never happens on the audio thread.
+      if (index >= kSoftwareChannels) retired_.push_back(std::move(channel.stream));
+      channel = Channel{};
+      ended = true;
+    }
+  }
+  for (size_t i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  if (ended) notice_ready_.notify_one();
+}
+
+// ---- Notifier -------------------------------------------------------------------------
+
+void Engine::notifier_loop() {
+  auto next_refresh = std::chrono::steady_clock::now() + kSettingsRefresh;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    notice_ready_.wait_until(lock, next_refresh,
+                             [this] { return !notices_.empty() || !retired_.empty(); });
+    std::vector<std::shared_ptr<Stream>> freed = std::move(retired_);
+    retired_.clear();
+    std::optional<Notice> notice;
+    if (!notices_.empty()) {
+      notice = std::move(notices_.front());
+      notices_.pop_front();
+    }
+    const bool refresh = std::chrono::steady_clock::now() >= next_refresh;
+    lock.unlock();
+    freed.clear();
+    if (notice) deliver(*notice);
+    if (refresh) {
+      if (output_open_) refresh_settings();
+      next_refresh = std::chrono::steady_clock::now() + kSettingsRefresh;
+    }
+    lock.lock();
+  }
+}
+
+void Engine::deliver(const Notice& notice) {
+  if (notice.stream_id == 0) {
+    LogLine("sound.end").add("path", notice.device_path).write();
+    extra_channel_changed_.notify_all();
+    close_output_if_idle();
+    return;
+  }
+  FSOUND_STREAMCALLBACK callback = nullptr;
+  void* user = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    auto found = streams_.find(notice.stream_id);
+    // Closed, stopped or played again since it ended: that end is no longer news.
+    if (found == streams_.end() || found->second->generation != notice.generation ||
+        found->second->channel >= 0) {
+      return;
+    }
+    callback = found->second->end_callback;
+    user = found->second->end_user;
+  }
+  LogLine("sound.end").add("path", notice.device_path).add("stream", notice.stream_id).write();
+  if (callback != nullptr) callback(handle_of(notice.stream_id), nullptr, 0, user);
+}
+
+void Engine::refresh_settings() {
+  DeviceConfig config = device_config();
+  apply_volume_word(config.volume);
+  apply_muted(muting_profile(config.sound_profile));
+}
+
+void Engine::apply_volume_word(uint32_t word) {
+  gain_left_ = volume_gain(word);
+  gain_right_ = volume_gain(word >> 16);
+}
+
+void Engine::apply_muted(bool muted) { muted_ = muted; }
+
+// ---- FSOUND ---------------------------------------------------------------------------
+
+bool Engine::initialise(int max_channels) {
+  std::lock_guard output_lock(output_mutex_);
+  if (fsound_open_) return true;
+  if (!open_output_locked()) return false;
+  std::lock_guard lock(mutex_);
+  max_channels_ = std::clamp(max_channels, 1, kSoftwareChannels);
+  fsound_open_ = true;
+  return true;
+}
+
+void Engine::close() {
+  std::vector<std::shared_ptr<Stream>> closing;
+  std::lock_guard output_lock(output_mutex_);
+  if (!fsound_open_) return;
+  bool idle = false;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& [id, stream] : streams_) closing.push_back(std::move(stream));
+    streams_.clear();
+    for (int index = 0; index < kSoftwareChannels; ++index) channels_[index] = Channel{};
+    fsound_open_ = false;
+    idle = !channels_[kOneShotChannel].stream && !channels_[kBeepChannel].stream;
+  }
+  if (idle) close_output_locked();
+}
+
+std::shared_ptr<Stream> Engine::find(FSOUND_STREAM* handle) {
+  auto found = streams_.find(id_of(handle));
+  return found == streams_.end() ? nullptr : found->second;
+}
+
+FSOUND_STREAM* Engine::open_stream(const char* path, unsigned int mode) {
+  auto refuse = [&](const char* reason, std::u16string_view device_path) -> FSOUND_STREAM* {
+    LogLine("sound.open").add("path", device_path).add("ok", false).add("error", reason).write();
+    return nullptr;
+  };
+  if (path == nullptr) return refuse("no path", u"");
+  WCHAR wide[MAX_PATH];
+  if (MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH) == 0) {
+    return refuse("path does not convert", u"");
+  }
+  std::u16string device_path(wide);
+  int rate = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (fsound_open_) rate = output_rate_;
+  }
+  if (rate == 0) return refuse("not initialised", device_path);
+  std::optional<std::filesystem::path> host = host_path_for(device_path);
+  if (!host) return refuse("bad path", device_path);
+  std::unique_ptr<FileDecoder> decoder = FileDecoder::open(*host);
+  if (!decoder) return refuse("not a sound file the device plays", device_path);
+  FileKind kind = decoder->kind();
+  std::shared_ptr<Stream> stream =
+      Stream::create(std::move(decoder), rate, (mode & FSOUND_LOOP_NORMAL) != 0);
+  if (!stream) return refuse("no rate converter", device_path);
+  stream->tags = read_tag_fields(*host, kind);
+  stream->device_path = device_path;
+  uintptr_t id = 0;
+  {
+    std::lock_guard lock(mutex_);
+    // The output may have been closed and opened at another rate meanwhile.
+    if (!fsound_open_ || output_rate_ != rate) return refuse("closed meanwhile", device_path);
+    id = next_id_++;
+    stream->id = id;
+    streams_[id] = stream;
+  }
+  LogLine("sound.open").add("path", device_path).add("stream", id).add("mode", mode).write();
+  return handle_of(id);
+}
+
+bool Engine::set_end_callback(FSOUND_STREAM* handle, FSOUND_STREAMCALLBACK callback, void* user) {
+  std::lock_guard lock(mutex_);
+  std::shared_ptr<Stream> stream = find(handle);
+  if (!stream) return false;
+  stream->end_callback = callback;
+  stream->end_user = user;
+  return true;
+}
+
+int Engine::play(int channel, FSOUND_STREAM* handle) {
+  std::u16string device_path;
+  int target = -1;
+  {
+    std::lock_guard lock(mutex_);
+    std::shared_ptr<Stream> stream = find(handle);
+    if (!stream || output_rate_ == 0) return -1;
+    if (stream->channel >= 0) channels_[stream->channel] = Channel{};
+    stream->channel = -1;
+    if (channel == FSOUND_FREE) {
+      for (int index = 0; index < max_channels_ && target < 0; ++index) {
+        if (!channels_[index].stream) target = index;
+      }
+    } else if (channel >= 0 && channel < max_channels_) {
+      target = channel;
+      if (std::shared_ptr<Stream>& other = channels_[target].stream) {
+        other->channel = -1;
+        ++other->generation;
+      }
+    }
+    if (target < 0) return -1;
+    stream->restart();
+    ++stream->generation;
+    stream->channel = target;
+    channels_[target] = Channel{stream, false};
+    device_path = stream->device_path;
+  }
+  LogLine("sound.play")
+      .add("path", device_path)
+      .add("slot", target)
+      .add("stream", id_of(handle))
+      .write();
+  return target;
+}
+
+bool Engine::stop(FSOUND_STREAM* handle) {
+  std::u16string device_path;
+  {
+    std::lock_guard lock(mutex_);
+    std::shared_ptr<Stream> stream = find(handle);
+    if (!stream) return false;
+    if (stream->channel >= 0) channels_[stream->channel] = Channel{};
+    stream->channel = -1;
+    ++stream->generation;
+    device_path = stream->device_path;
+  }
+  LogLine("sound.stop").add("path", device_path).add("stream", id_of(handle)).write();
+  return true;
+}
+
+bool Engine::close_stream(FSOUND_STREAM* handle) {
+  std::shared_ptr<Stream> stream;
+  {
+    std::lock_guard lock(mutex_);
+    stream = find(handle);
+    if (!stream) return false;
+    streams_.erase(stream->id);
+    if (stream->channel >= 0) channels_[stream->channel] = Channel{};
+    stream->channel = -1;
+  }
+  LogLine("sound.close").add("path", stream->device_path).add("stream", stream->id).write();
+  return true;
+}
+
+bool Engine::set_paused(int channel, bool paused) {
+  bool changed = false;
+  {
+    std::lock_guard lock(mutex_);
+    for (int index = 0; index < kSoftwareChannels; ++index) {
+      if ((channel == FSOUND_ALL || channel == index) && channels_[index].stream) {
+        channels_[index].paused = paused;
+        changed = true;
+      }
+    }
+  }
+  LogLine("sound.pause").add("slot", channel).add("paused", paused).write();
+  return changed || channel == FSOUND_ALL;
+}
+
+bool Engine::tag_count(FSOUND_STREAM* handle, int* count) {
+  std::lock_guard lock(mutex_);
+  std::shared_ptr<Stream> stream = find(handle);
+  if (!stream || count == nullptr) return false;
+  *count = static_cast<int>(stream->tags.size());
+  return true;
+}
+
+bool Engine::tag_field(FSOUND_STREAM* handle, int index, int* type, char** name, void** value,
+                       int* length) {
+  std::lock_guard lock(mutex_);
+  std::shared_ptr<Stream> stream = find(handle);
+  if (!stream || index < 0 || static_cast<size_t>(index) >= stream->tags.size()) return false;
+  // The fields are made at the open and never change, so the pointers hold until the
+  // stream is released.
+  TagField& field = stream->tags[static_cast<size_t>(index)];
+  if (type != nullptr) *type = field.type;
+  if (name != nullptr) *name = field.name.data();
+  if (value != nullptr) *value = field.bytes.data();
+  if (length != nullptr) *length = field.length();
+  return true;
+}
+
+// ---- PlaySound and the beep -----------------------------------------------------------
+
+bool Engine::play_on_extra_channel(int channel, std::unique_ptr<Decoder> decoder,
+                                   const std::u16string& device_path, bool wait) {
+  std::shared_ptr<Stream> replaced;
+  std::shared_ptr<Stream> playing;  // held, so that its address cannot be reused meanwhile
+  bool failed = false;
+  {
+    std::lock_guard output_lock(output_mutex_);
+    if (!open_output_locked()) return false;
+    std::lock_guard lock(mutex_);
+    std::shared_ptr<Stream> stream = Stream::create(std::move(decoder), output_rate_, false);
+    if (!stream) {
+      failed = true;
+    } else {
+      stream->device_path = device_path;
+      replaced = std::move(channels_[channel].stream);
+      channels_[channel] = Channel{stream, false};
+      stream->channel = channel;
+      playing = stream;
+    }
+  }
+  if (failed) {
+    close_output_if_idle();
+    return false;
+  }
+  extra_channel_changed_.notify_all();
+  replaced.reset();
+  // The notifier ends the wait, so on its own thread (an end callback) the call cannot wait.
+  if (wait && std::this_thread::get_id() != notifier_thread_.load()) {
+    std::unique_lock lock(mutex_);
+    extra_channel_changed_.wait(lock, [&] { return channels_[channel].stream != playing; });
+  }
+  return true;
+}
+
+bool Engine::play_once(const std::u16string& device_path, bool wait) {
+  std::optional<std::filesystem::path> host = host_path_for(device_path);
+  std::unique_ptr<FileDecoder> decoder = host ? FileDecoder::open(*host) : nullptr;
+  bool ok =
+      decoder && play_on_extra_channel(kOneShotChannel, std::move(decoder), device_path, wait);
+  LogLine("sound.playsound").add("path", device_path).add("ok", ok).write();
+  return ok;
+}
+
+void Engine::stop_once() {
+  std::shared_ptr<Stream> stopped;
+  {
+    std::lock_guard lock(mutex_);
+    stopped = std::move(channels_[kOneShotChannel].stream);
+    channels_[kOneShotChannel] = Channel{};
+  }
+  extra_channel_changed_.notify_all();
+  if (stopped) close_output_if_idle();
+}
+
+bool Engine::beep() {
+  int rate = 0;
+  {
+    std::lock_guard output_lock(output_mutex_);
+    if (!open_output_locked()) return false;
+    std::lock_guard lock(mutex_);
+    rate = output_rate_;
+  }
+  bool ok = play_on_extra_channel(kBeepChannel, std::make_unique<BeepDecoder>(rate), u"", false);
+  LogLine("sound.beep").add("ok", ok).write();
+  return ok;
+}
+
+// ---- Tests ----------------------------------------------------------------------------
+
+StreamState Engine::stream_state(FSOUND_STREAM* handle) {
+  std::lock_guard lock(mutex_);
+  std::shared_ptr<Stream> stream = find(handle);
+  StreamState state;
+  if (!stream) return state;
+  state.open = true;
+  state.channel = stream->channel;
+  state.playing = stream->channel >= 0;
+  state.paused = state.playing && channels_[stream->channel].paused;
+  state.frames_rendered = stream->frames_rendered();
+  state.loops = stream->loops();
+  return state;
+}
+
+int Engine::output_rate() {
+  std::lock_guard lock(mutex_);
+  return output_rate_;
+}
+
+}  // namespace corv::sound

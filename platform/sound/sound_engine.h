@@ -1,0 +1,142 @@
+// The stream engine behind the FSOUND calls, PlaySound and MessageBeep.
+//
+// Shape: streams (one decoder each, see stream.h) play on channels; the audio output
+// (SDL2, float stereo at the host device's own rate) calls mix(), which sums the channels,
+// applies the device's volume word and mute, and hands ended streams to the notifier
+// thread. Channels 0..31 are the FSOUND software channels; two more carry the one-shot
+// sound of PlaySound and the beep.
+//
+// Threads and locks:
+// - Any thread may call the public functions.
+// - The audio thread runs mix() with mutex_ held; it never logs, never opens files and
+//   never calls back into the programs.
+// - The notifier thread (started with the first output, living as long as the process)
+//   calls end callbacks without any lock held, so a callback may sleep and may call every
+//   FSOUND function; it also re-reads the volume and sound profile from device.conf, so a
+//   change made by another process of the device is heard within a quarter second.
+// - output_mutex_ is taken before mutex_, never the other way round, and neither is held
+//   while a callback runs. The output is closed without mutex_ held, because closing waits
+//   for the audio thread, which may be waiting for mutex_.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "corv/fsound.h"
+#include "sound/stream.h"
+
+namespace corv::sound {
+
+// What tests may ask of a stream.
+struct StreamState {
+  bool open = false;
+  bool playing = false;  // on a channel, paused or not
+  bool paused = false;
+  int channel = -1;
+  uint64_t frames_rendered = 0;  // output frames mixed since the last play
+  int loops = 0;                 // times a looping stream started again by itself
+};
+
+class Engine {
+ public:
+  // The process's engine. It is never destroyed: the audio and notifier threads may
+  // still run while the process exits.
+  static Engine& instance();
+
+  bool initialise(int max_channels);
+  void close();
+
+  FSOUND_STREAM* open_stream(const char* path, unsigned int mode);
+  bool set_end_callback(FSOUND_STREAM* handle, FSOUND_STREAMCALLBACK callback, void* user);
+  int play(int channel, FSOUND_STREAM* handle);
+  bool stop(FSOUND_STREAM* handle);
+  bool close_stream(FSOUND_STREAM* handle);
+  bool set_paused(int channel, bool paused);
+  bool tag_count(FSOUND_STREAM* handle, int* count);
+  bool tag_field(FSOUND_STREAM* handle, int index, int* type, char** name, void** value,
+                 int* length);
+
+  // PlaySound: one file at a time; a new one replaces the old. With wait, returns when
+  // the sound has ended (or was replaced or stopped).
+  bool play_once(const std::u16string& device_path, bool wait);
+  void stop_once();
+  bool beep();
+
+  // The device's master level and mute, applied from the next mixed block on.
+  void apply_volume_word(uint32_t word);
+  void apply_muted(bool muted);
+
+  // For tests.
+  StreamState stream_state(FSOUND_STREAM* handle);
+  int output_rate();
+  std::thread::id audio_thread_id() const { return audio_thread_.load(); }
+
+ private:
+  static constexpr int kSoftwareChannels = 32;
+  static constexpr int kOneShotChannel = 32;
+  static constexpr int kBeepChannel = 33;
+  static constexpr int kChannelCount = 34;
+
+  struct Channel {
+    std::shared_ptr<Stream> stream;
+    bool paused = false;
+  };
+
+  // A report from the audio thread to the notifier.
+  struct Notice {
+    uintptr_t stream_id;  // 0 for the one-shot and beep channels
+    uint64_t generation;
+    std::u16string device_path;
+  };
+
+  Engine() = default;
+  // The output's callback (SDL's audio thread).
+  static void audio_callback(void* engine, uint8_t* bytes, int length);
+  void mix(float* out, size_t frames);
+  void notifier_loop();
+  void deliver(const Notice& notice);
+  void refresh_settings();
+  bool open_output_locked();   // output_mutex_ held
+  void close_output_locked();  // output_mutex_ held, mutex_ not held
+  void close_output_if_idle();
+  bool play_on_extra_channel(int channel, std::unique_ptr<Decoder> decoder,
+                             const std::u16string& device_path, bool wait);
+  std::shared_ptr<Stream> find(FSOUND_STREAM* handle);  // mutex_ held
+
+  std::mutex output_mutex_;
+  uint32_t device_ = 0;       // the SDL audio device; 0 while the output is closed
+  bool fsound_open_ = false;  // between FSOUND_Init and FSOUND_Close
+  std::atomic<bool> output_open_{false};
+
+  std::mutex mutex_;
+  int output_rate_ = 0;  // frames per second of the open output; 0 while closed
+  int max_channels_ = kSoftwareChannels;
+  uintptr_t next_id_ = 1;  // handles are numbers, never addresses, and never reused
+  std::map<uintptr_t, std::shared_ptr<Stream>> streams_;
+  std::array<Channel, kChannelCount> channels_;
+  std::vector<std::shared_ptr<Stream>> retired_;  // ended one-shots, freed by the notifier
+  std::deque<Notice> notices_;
+  std::condition_variable notice_ready_;
+  std::condition_variable extra_channel_changed_;  // a one-shot or beep ended or was replaced
+  bool notifier_started_ = false;
+
+  std::atomic<float> gain_left_{1.0f};
+  std::atomic<float> gain_right_{1.0f};
+  std::atomic<bool> muted_{false};
+  std::atomic<std::thread::id> audio_thread_{};
+  std::atomic<std::thread::id> notifier_thread_{};
+};
+
+// The level of one half of a volume word (0..0xFFFF) as a gain.
+float volume_gain(uint32_t level);
+
+}  // namespace corv::sound

@@ -1,0 +1,131 @@
+#include "sound/stream.h"
+
+#include <algorithm>
+
+namespace corv::sound {
+namespace {
+
+constexpr size_t kBlockFrames = 1024;
+// The converter's output block: room for one input block at the largest ratio (1:256 is
+// libsamplerate's limit; the decoder's rate limits keep ratios far below it).
+constexpr size_t kOutputBlockFrames = 8192;
+// produce() calls without input taken or output made before the stream is given up as
+// broken, so that a converter that stalls can never hang the output.
+constexpr int kMostIdleRounds = 64;
+
+}  // namespace
+
+std::unique_ptr<Stream> Stream::create(std::unique_ptr<Decoder> decoder, int output_rate,
+                                       bool loop) {
+  if (!decoder || output_rate <= 0) return nullptr;
+  double ratio = static_cast<double>(output_rate) / decoder->rate();
+  SRC_STATE* converter = nullptr;
+  if (decoder->rate() != output_rate) {
+    if (!src_is_valid_ratio(ratio)) return nullptr;
+    int error = 0;
+    converter = src_new(SRC_SINC_FASTEST, 2, &error);
+    if (converter == nullptr) return nullptr;
+  }
+  return std::unique_ptr<Stream>(new Stream(std::move(decoder), converter, ratio, loop));
+}
+
+Stream::Stream(std::unique_ptr<Decoder> decoder, SRC_STATE* converter, double ratio, bool loop)
+    : decoder_(std::move(decoder)),
+      converter_(converter),
+      ratio_(ratio),
+      loop_(loop),
+      decoded_(kBlockFrames * static_cast<size_t>(decoder_->channels())),
+      input_(kBlockFrames * 2),
+      output_(kOutputBlockFrames * 2) {}
+
+Stream::~Stream() {
+  if (converter_ != nullptr) src_delete(converter_);
+}
+
+void Stream::restart() {
+  if (started_) {
+    if (!decoder_->rewind()) {
+      ended_ = true;
+      return;
+    }
+  }
+  if (converter_ != nullptr) src_reset(converter_);
+  input_used_ = input_count_ = 0;
+  output_used_ = output_count_ = 0;
+  input_ended_ = ended_ = started_ = false;
+  frames_rendered_ = 0;
+  loops_ = 0;
+}
+
+size_t Stream::read_stereo(float* stereo, size_t frames) {
+  const int channels = decoder_->channels();
+  frames = std::min(frames, kBlockFrames);
+  started_ = true;
+  size_t got = decoder_->read(decoded_.data(), frames);
+  if (got == 0 && loop_) {
+    // A file that gives nothing even from its start ends, looping or not.
+    if (!decoder_->rewind()) return 0;
+    got = decoder_->read(decoded_.data(), frames);
+    if (got > 0) ++loops_;
+  }
+  for (size_t i = 0; i < got; ++i) {
+    const float* frame = &decoded_[i * static_cast<size_t>(channels)];
+    // Mono plays on both sides; of more channels the first two are the front pair.
+    stereo[2 * i] = frame[0];
+    stereo[2 * i + 1] = channels > 1 ? frame[1] : frame[0];
+  }
+  return got;
+}
+
+void Stream::produce() {
+  output_used_ = output_count_ = 0;
+  if (converter_ == nullptr) {
+    output_count_ = read_stereo(output_.data(), kBlockFrames);
+    if (output_count_ == 0) ended_ = true;
+    return;
+  }
+  for (int round = 0; round < kMostIdleRounds; ++round) {
+    if (input_used_ == input_count_ && !input_ended_) {
+      input_used_ = 0;
+      input_count_ = read_stereo(input_.data(), kBlockFrames);
+      input_ended_ = input_count_ == 0;
+    }
+    SRC_DATA data{};
+    data.data_in = input_.data() + 2 * input_used_;
+    data.input_frames = static_cast<long>(input_count_ - input_used_);
+    data.data_out = output_.data();
+    data.output_frames = static_cast<long>(kOutputBlockFrames);
+    data.end_of_input = input_ended_ ? 1 : 0;
+    data.src_ratio = ratio_;
+    if (src_process(converter_, &data) != 0) break;
+    input_used_ += static_cast<size_t>(data.input_frames_used);
+    output_count_ = static_cast<size_t>(data.output_frames_gen);
+    if (output_count_ > 0) return;
+    // At the end of the input the converter gives out what it holds, then nothing.
+    if (input_ended_) break;
+  }
+  ended_ = true;
+}
+
+size_t Stream::render(float* out, size_t frames, float gain_left, float gain_right) {
+  size_t done = 0;
+  while (done < frames && !ended_) {
+    if (output_used_ == output_count_) {
+      produce();
+      continue;
+    }
+    size_t count = std::min(frames - done, output_count_ - output_used_);
+    const float* source = output_.data() + 2 * output_used_;
+    float* target = out + 2 * done;
+    for (size_t i = 0; i < count; ++i) {
+      target[2 * i] += source[2 * i] * gain_left;
+      target[2 * i + 1] += source[2 * i + 1] * gain_right;
+    }
+    output_used_ += count;
+    done += count;
+  }
+  frames_rendered_ += done;
+  return done;
+}
+
+}  // namespace corv::sound

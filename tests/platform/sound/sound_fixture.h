@@ -1,0 +1,79 @@
+// A test device with the sound engine on SDL's disk driver: everything the engine plays is
+// written as raw float stereo frames to a file in the device folder, which the tests read
+// after FSOUND_Close. The disk driver runs much faster than real time, so sounds of a
+// second end in a few tens of milliseconds.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "corv/fsound.h"
+#include "sound/sound_engine.h"
+#include "support/test_device.h"
+
+namespace corv::testing {
+
+// Stereo frames the output wrote, as floats.
+struct Recording {
+  std::vector<float> samples;  // left, right, left, right, ...
+  size_t frames() const { return samples.size() / 2; }
+  float peak(int side) const;     // 0 left, 1 right
+  size_t audible_frames() const;  // frames with either side above a small threshold
+};
+
+// Counts end callbacks and remembers the thread of the last one; `on_end` (optional) runs
+// inside the callback, on the engine's notifier thread.
+struct EndRecorder {
+  static signed char callback(FSOUND_STREAM* stream, void* buffer, int length, void* user);
+  // Waits (up to a generous deadline) until at least `count` ends have arrived.
+  bool wait_for(int count);
+
+  std::mutex mutex;
+  std::condition_variable arrived;
+  int ends = 0;
+  std::thread::id thread;
+  std::function<void(FSOUND_STREAM*, int)> on_end;  // stream, number of this end (1, 2, ...)
+};
+
+class SoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts the engine, recording into a new output file (or discarding, for /dev/null).
+  void start_engine(const std::filesystem::path& output_file);
+  // Closes the engine and returns what it wrote since start_engine.
+  Recording stop_engine();
+  static Recording read_recording(const std::filesystem::path& file);
+
+  // Writes a 16-bit mono WAV sine tone into the device and returns its device path in
+  // the device's code page, ready for FSOUND_Stream_Open.
+  std::string make_tone(const std::string& name, int rate, double seconds, double amplitude,
+                        double frequency = 441.0);
+
+  FSOUND_STREAM* open(const std::string& device_path, unsigned int mode = FSOUND_NORMAL) {
+    return FSOUND_Stream_Open(device_path.c_str(), mode, 0, 0);
+  }
+  static sound::StreamState state(FSOUND_STREAM* stream) {
+    return sound::Engine::instance().stream_state(stream);
+  }
+
+  TestDevice device_;
+  std::filesystem::path output_file_;
+  bool engine_started_ = false;
+};
+
+// Waits until `condition` holds, up to a generous deadline; false when it never did.
+bool eventually(const std::function<bool()>& condition,
+                std::chrono::milliseconds deadline = std::chrono::seconds(20));
+
+}  // namespace corv::testing
