@@ -11,6 +11,7 @@
 #include "base/device_log.h"
 #include "base/unicode.h"
 #include "corv/entry.h"
+#include "window/termination.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ void record_program() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  corv::close_windows_on_termination();
   record_program();
   std::string command_line;
   for (int index = 1; index < argc; ++index) {
