@@ -25,6 +25,13 @@ void set_surface_dc_area(HDC context, const RECT& area) {
   found->whole_surface = false;
 }
 
+void set_surface_dc_clip(HDC context, const RECT& clip) {
+  DeviceContext* found = find_context(context);
+  if (found == nullptr || found->surface == nullptr) return;
+  found->clip_limit = clip;
+  found->clip_limited = true;
+}
+
 Surface* surface_of(HDC context) {
   DeviceContext* found = find_context(context);
   return found == nullptr ? nullptr : found->surface;

@@ -186,6 +186,9 @@ bool target_of(const DeviceContext& context, Target& target) {
     target.origin_x = context.area.left;
     target.origin_y = context.area.top;
     target.surface = context.surface;
+    if (context.clip_limited) {
+      target.clip = intersection(target.clip, target.to_view(context.clip_limit));
+    }
     return target.view.top != nullptr;
   }
   if (context.bitmap == nullptr) return false;

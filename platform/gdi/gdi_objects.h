@@ -65,6 +65,8 @@ struct DeviceContext {
   Surface* surface = nullptr;  // a surface context's surface, else null
   RECT area{};                 // a surface context's part of the surface
   bool whole_surface = false;  // the area is the whole surface, whatever its size
+  RECT clip_limit{};           // a surface context's further clip, in its own coordinates
+  bool clip_limited = false;   // BeginPaint's context: clip_limit is the part to paint
   Bitmap* bitmap = nullptr;    // a memory context's target
   Brush* brush = nullptr;
   Pen* pen = nullptr;

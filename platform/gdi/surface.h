@@ -133,6 +133,9 @@ HDC create_surface_dc(Surface* surface);
 HDC create_surface_dc(Surface* surface, const RECT& area);
 // Moves a surface context's area (a window moved or resized).
 void set_surface_dc_area(HDC context, const RECT& area);
+// Clips a surface context's drawing further to a rectangle in its own coordinates (the
+// part of a window BeginPaint hands out); an empty rectangle draws nothing.
+void set_surface_dc_clip(HDC context, const RECT& clip);
 // The surface a context draws into, or null for a memory context or a bad handle.
 Surface* surface_of(HDC context);
 

@@ -113,6 +113,16 @@ void close_incoming(int descriptor) {
   ::close(descriptor);
 }
 
+DisplayRequestHandler display_request_handler = nullptr;
+
+void reply(int descriptor, uint64_t serial, const Packet& packet, LRESULT result) {
+  // The sender may have died while the request ran.
+  auto still = link().incoming.find(descriptor);
+  if (still == link().incoming.end() || still->second != serial) return;
+  Packet answer{PacketKind::Reply, packet.message, packet.window, 0, result};
+  if (!send_packet(descriptor, answer)) close_incoming(descriptor);
+}
+
 void handle_packet(int descriptor, uint64_t serial, const Packet& packet) {
   HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(packet.window));
   bool ours = find_window(window) != nullptr && window_protocol::carries_no_pointer(packet.message);
@@ -146,6 +156,12 @@ void handle_packet(int descriptor, uint64_t serial, const Packet& packet) {
     }
     case PacketKind::SetForeground:
       if (!is_foreign(window)) set_foreground_local(masked(window), handle_low_bit(window));
+      return;
+    case PacketKind::Display:
+      reply(descriptor, serial, packet,
+            display_request_handler != nullptr
+                ? display_request_handler(packet.message, packet.wparam, packet.lparam)
+                : 0);
       return;
     case PacketKind::Reply:
       return;  // a Reply never comes this way
@@ -305,9 +321,10 @@ BOOL set_foreground_in_process(HWND window) {
   return deliver(handle_process(window), packet) ? TRUE : FALSE;
 }
 
-LRESULT send_to_process(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  pid_t process = handle_process(window);
-  Packet packet{PacketKind::Send, message, handle_value(window), wparam, lparam};
+namespace {
+
+// Sends a packet that is answered with a Reply and waits for it.
+LRESULT exchange(pid_t process, const Packet& packet) {
   std::optional<Connection> connection = deliver(process, packet);
   if (!connection) return 0;
   int loop = loop_descriptor();
@@ -338,6 +355,22 @@ LRESULT send_to_process(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     // Messages sent to our own windows are served while we wait; posted ones only queue.
     if (loop >= 0 && waits[1].revents != 0) serve_descriptors(0);
   }
+}
+
+}  // namespace
+
+LRESULT send_to_process(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  Packet packet{PacketKind::Send, message, handle_value(window), wparam, lparam};
+  return exchange(handle_process(window), packet);
+}
+
+LRESULT request_display(pid_t process, uint32_t request, uint64_t wparam, int64_t lparam) {
+  Packet packet{PacketKind::Display, request, 0, wparam, lparam};
+  return exchange(process, packet);
+}
+
+void set_display_request_handler(DisplayRequestHandler handler) {
+  display_request_handler = handler;
 }
 
 }  // namespace corv::window

@@ -2,6 +2,11 @@
 // and in the conversation of window_protocol.h.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+
 #include "corv/window.h"
 
 namespace corv::window {
@@ -19,5 +24,13 @@ BOOL post_to_process(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT send_to_process(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // window keeps its lowest bit.
 BOOL set_foreground_in_process(HWND window);
+
+// Asks another process's screen (window_protocol.h DisplayRequest) and waits for its
+// answer, serving messages sent to this process meanwhile; 0 when it is gone.
+LRESULT request_display(pid_t process, uint32_t request, uint64_t wparam, int64_t lparam);
+// Answers the Display requests that reach this process (the display sets it); until then
+// they answer 0.
+using DisplayRequestHandler = LRESULT (*)(uint32_t request, uint64_t wparam, int64_t lparam);
+void set_display_request_handler(DisplayRequestHandler handler);
 
 }  // namespace corv::window

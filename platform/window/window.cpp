@@ -6,6 +6,8 @@
 
 #include "base/device.h"
 #include "base/unicode.h"
+#include "controls/controls.h"
+#include "display/screen.h"
 #include "window/message_loop.h"
 #include "window/peer_link.h"
 #include "window/window_registry.h"
@@ -72,16 +74,17 @@ void publish_top_level_windows() {
 namespace {
 
 // The rectangle a new window gets: CW_USEDEFAULT places a top-level window at the top
-// left and gives it the whole screen (no title bar or menu bar takes a part of it yet).
+// left of the area between the title bar and the menu bar and sizes it to reach the
+// screen's right edge and the menu bar.
 RECT initial_rect(bool top_level, int x, int y, int width, int height) {
-  DeviceConfig config = device_config();
-  if (x == CW_USEDEFAULT) x = 0;
-  if (y == CW_USEDEFAULT) y = 0;
+  RECT area = top_level ? display::current_layout().client_area() : RECT{0, 0, 0, 0};
+  if (x == CW_USEDEFAULT) x = area.left;
+  if (y == CW_USEDEFAULT) y = area.top;
   if (width == CW_USEDEFAULT) {
-    width = top_level ? config.screen_width : 0;
-    height = top_level ? config.screen_height : 0;
+    width = top_level ? area.right - x : 0;
+    height = top_level ? area.bottom - y : 0;
   } else if (height == CW_USEDEFAULT) {
-    height = top_level ? config.screen_height : 0;
+    height = top_level ? area.bottom - y : 0;
   }
   width = std::max(width, 0);
   height = std::max(height, 0);
@@ -146,6 +149,8 @@ bool destroy(HWND handle) {
   }
   window->window_class->window_count--;
   if (table.active == handle) table.active = nullptr;
+  // What it covered on the screen shows again and is repainted.
+  display::window_destroyed(*window);
   table.windows.erase(handle_index(handle));
   if (top_level) publish_top_level_windows();
   if (was_active) activate_next(handle, owner);
@@ -161,6 +166,10 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD st
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID create_parameter) {
   std::shared_ptr<WindowClass> window_class = find_class(class_name);
+  // The device's own controls (STATIC, ...) register themselves at their first use.
+  if (window_class == nullptr && corv::controls::register_builtin_class(class_name)) {
+    window_class = find_class(class_name);
+  }
   if (window_class == nullptr) {
     SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
     return nullptr;
@@ -283,6 +292,11 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
       Window* known = find_window(window);
       return known != nullptr ? static_cast<LRESULT>(known->title.size()) : 0;
     }
+    case WM_PAINT:
+      corv::display::default_paint(window);
+      return 0;
+    case WM_ERASEBKGND:
+      return corv::display::default_erase_background(window, reinterpret_cast<HDC>(wparam));
     default:
       return 0;
   }

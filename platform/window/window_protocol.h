@@ -11,6 +11,8 @@
 //   receiver -> sender   Reply          (result) for the latest unanswered Send
 //   sender -> receiver   SetForeground  bring window (low bit: its topmost owned window)
 //                                       to the front
+//   sender -> receiver   Display        a request to the receiver's screen (message: a
+//                                       DisplayRequest below), answered with a Reply
 //
 // While a sender waits for a Reply it serves the Sends that reach its own socket (a
 // receiver's window procedure may send back), and queues the Posts. A connection that
@@ -61,6 +63,21 @@ enum class PacketKind : uint32_t {
   Send = 2,
   Reply = 3,
   SetForeground = 4,
+  Display = 5,
+};
+
+// Requests to another process's screen (a Display packet's message). The result is 0 when
+// the process has no screen or refused.
+enum class DisplayRequest : uint32_t {
+  // wparam: a number; the receiver writes its screen as a PNG to
+  // device_run_folder()/shots/shot-<number in hex>.png (nowhere else) and answers 1.
+  Shot = 1,
+  // wparam: a VK_ key; lparam: 1 pressed, 0 released. As if typed; answers 1.
+  Key = 2,
+  // wparam: x | y << 16 in device pixels; lparam: 0 down, 1 move, 2 up. As if tapped.
+  Stylus = 3,
+  // wparam: width | height << 16: the device's screen changed size; answers 1.
+  ScreenSize = 4,
 };
 
 struct Packet {

@@ -1,11 +1,12 @@
 // What a window is: visible or not, enabled or not, where, how big, its text and its
-// long values. There is no screen yet, so nothing here paints; the display will add the
-// painting on top of these records.
+// long values. The display (platform/display/) hears of every change that shows, hides
+// or moves pixels and does the painting on top of these records.
 #include <algorithm>
 #include <cstring>
 
 #include "base/device.h"
 #include "base/device_log.h"
+#include "display/screen.h"
 #include "window/message_loop.h"
 #include "window/window_system.h"
 
@@ -27,6 +28,9 @@ void move_window(HWND handle, RECT rect) {
   if (window == nullptr) return;
   RECT before = window->rect;
   window->rect = rect;
+  if (std::memcmp(&before, &rect, sizeof rect) != 0) display::window_moved(handle, before);
+  window = find_window(handle);
+  if (window == nullptr) return;
   LONG width = rect.right - rect.left;
   LONG height = rect.bottom - rect.top;
   if (width != before.right - before.left || height != before.bottom - before.top) {
@@ -96,6 +100,7 @@ void restack(Window& window, HWND insert_after) {
       moved = 1;
     }
   }
+  display::window_restacked(window.handle);
 }
 
 // The showing and hiding of ShowWindow, SetWindowPos and CreateWindowExW.
@@ -107,6 +112,7 @@ BOOL show(HWND handle, int command) {
   if (command == SW_HIDE) {
     if (!was_visible) return FALSE;
     window->style &= ~WS_VISIBLE;
+    display::window_hidden(handle);
     call_window_procedure(handle, WM_SHOWWINDOW, FALSE, 0);
     if (window_table().active == handle) activate_next(handle, window->owner);
     return TRUE;
@@ -116,6 +122,7 @@ BOOL show(HWND handle, int command) {
     call_window_procedure(handle, WM_SHOWWINDOW, TRUE, 0);
     window = find_window(handle);
     if (window == nullptr) return FALSE;
+    display::window_shown(handle);
     if (top_level) log_shown(*window);
   }
   if (top_level && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE) {
@@ -134,8 +141,6 @@ void bring_to_front(Window& window) { restack(window, HWND_TOP); }
 using namespace corv::window;
 
 BOOL ShowWindow(HWND window, int command) { return show(masked(window), command); }
-
-BOOL UpdateWindow(HWND window) { return find_window(window) != nullptr ? TRUE : FALSE; }
 
 BOOL IsWindowVisible(HWND window) {
   Window* known = find_window(window);

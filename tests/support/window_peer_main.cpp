@@ -4,8 +4,8 @@
 //
 // Creates the window "PeerClass"/"PeerTitle" and a visible window "PeerDialog" owned by
 // it, then runs the message loop. Every message the loop takes (the posted ones and the
-// timer's ticks; sent ones never pass through the loop) is appended to RECORD-FILE as
-// "<message> <wParam> <lParam>" in decimal; "quit" ends the file. With "idle" a 1-second
+// timer's ticks; sent ones never pass through the loop; nor the display's WM_PAINT) is
+// appended to RECORD-FILE as "<message> <wParam> <lParam>" in decimal; "quit" ends the file. With "idle" a 1-second
 // timer runs on the window.
 //
 // Messages sent to the window:
@@ -80,8 +80,10 @@ int main(int argc, char** argv) {
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) == 1) {
-    note(std::to_string(message.message) + " " + std::to_string(message.wParam) + " " +
-         std::to_string(message.lParam));
+    if (message.message != WM_PAINT) {
+      note(std::to_string(message.message) + " " + std::to_string(message.wParam) + " " +
+           std::to_string(message.lParam));
+    }
     DispatchMessageW(&message);
   }
   note("quit");

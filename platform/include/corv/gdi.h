@@ -88,6 +88,29 @@ constexpr int LOGPIXELSX = 88;  // the device's dots per inch (device.conf "dpi"
 constexpr int LOGPIXELSY = 90;
 int GetDeviceCaps(HDC context, int index);
 
+// ---- Painting windows ------------------------------------------------------------------
+
+struct PAINTSTRUCT {
+  HDC hdc;
+  BOOL fErase;    // TRUE when WM_ERASEBKGND did not erase: the window must paint its background
+  RECT rcPaint;   // what to paint, client coordinates; drawing outside it is clipped away
+  BOOL fRestore;  // unused
+  BOOL fIncUpdate;
+  BYTE rgbReserved[32];
+};
+
+// Starts the painting of WM_PAINT: fills the record, sends WM_ERASEBKGND (wParam the
+// context) when the invalidation asked for erasing, and validates the window. The context
+// draws into the window's client area, clipped to rcPaint. Null for a bad window.
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
+// Ends it and frees the context.
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+// A context for the window's client area (null window: the whole screen, bars included),
+// clipped to it; ReleaseDC frees it. Drawing through it shows at once, without WM_PAINT.
+HDC GetDC(HWND window);
+// 1 when the context was one of GetDC's, else 0.
+int ReleaseDC(HWND window, HDC context);
+
 // ---- Bitmaps ---------------------------------------------------------------------------
 
 struct BITMAP {

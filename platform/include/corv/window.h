@@ -83,6 +83,8 @@ constexpr UINT WM_ERASEBKGND = 0x0014;
 constexpr UINT WM_SHOWWINDOW = 0x0018;  // wParam: TRUE when shown
 constexpr UINT WM_SETTINGCHANGE = 0x001A;
 constexpr UINT WM_WININICHANGE = WM_SETTINGCHANGE;
+constexpr UINT WM_SETFONT = 0x0030;  // wParam: HFONT (null: the system font); lParam: redraw
+constexpr UINT WM_GETFONT = 0x0031;  // answers the HFONT, null for the system font
 constexpr UINT WM_HELP = 0x0053;
 constexpr UINT WM_NCDESTROY = 0x0082;  // the last message a window receives
 constexpr UINT WM_KEYDOWN = 0x0100;
@@ -105,6 +107,25 @@ constexpr UINT WM_APP = 0x8000;
 constexpr WPARAM SETTINGCHANGE_RESET = 0x3002;
 
 constexpr WPARAM SIZE_RESTORED = 0;
+
+// Keys of the device (WM_KEYDOWN and WM_KEYUP wParam): F1 and F2 are the soft keys under
+// the menu bar, Escape is Back, the arrows and Enter navigate. lParam: repeat count 1,
+// bit 30 set when the key was down before (an auto-repeat, every key-up), bit 31 on key-up.
+constexpr WPARAM VK_RETURN = 0x0D;
+constexpr WPARAM VK_ESCAPE = 0x1B;
+constexpr WPARAM VK_LEFT = 0x25;
+constexpr WPARAM VK_UP = 0x26;
+constexpr WPARAM VK_RIGHT = 0x27;
+constexpr WPARAM VK_DOWN = 0x28;
+constexpr WPARAM VK_F1 = 0x70;
+constexpr WPARAM VK_F2 = 0x71;
+
+// The stylus: WM_LBUTTONDOWN, WM_MOUSEMOVE (only while pressed) and WM_LBUTTONUP with
+// lParam MAKELPARAM(x, y) in the client coordinates of the window that took the press,
+// wParam MK_LBUTTON while the stylus is down.
+constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr short GET_X_LPARAM(LPARAM lparam) { return static_cast<short>(LOWORD(lparam)); }
+constexpr short GET_Y_LPARAM(LPARAM lparam) { return static_cast<short>(HIWORD(lparam)); }
 constexpr WPARAM WA_INACTIVE = 0;
 constexpr WPARAM WA_ACTIVE = 1;
 constexpr WPARAM WA_CLICKACTIVE = 2;
@@ -201,8 +222,9 @@ constexpr DWORD WS_EX_WINDOWEDGE = 0x00000100;
 constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
 constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000;
 
-// For x and y: the default position (0, 0); for width and height of a top-level window:
-// the whole screen; of a child: 0.
+// For x and y of a top-level window: the top left of the client area between the title
+// bar and the menu bar; for its width and height: to the screen's right edge and down to
+// the menu bar. For a child: 0.
 constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);
 
 struct CREATESTRUCTW {
@@ -249,13 +271,30 @@ constexpr int SW_SHOWNA = 8;
 // "window.show" to the device log for a top-level window and, except with SW_SHOWNA and
 // SW_SHOWNOACTIVATE, activates it.
 BOOL ShowWindow(HWND window, int command);
-// No screen yet: nothing to paint, TRUE for a window.
+// Sends WM_PAINT now to the window, then to its descendants, that have something to paint
+// (and are visible); TRUE for a window of this process.
 BOOL UpdateWindow(HWND window);
+// Adds a rectangle (client coordinates; null: the whole client area) to what the window
+// must paint; with erase, the next BeginPaint sends WM_ERASEBKGND first. Visible children
+// under the rectangle are invalidated too unless the window has WS_CLIPCHILDREN. A null
+// window invalidates every window of the process. The message loop then generates one
+// WM_PAINT per window, after the posted messages and before the timers, until BeginPaint
+// (or the default procedure) validates it.
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+// Takes a rectangle (null: everything) off what the window must paint. What is to be
+// painted is kept as one bounding rectangle: a rectangle that does not cover it whole
+// leaves it as it is.
+BOOL ValidateRect(HWND window, const RECT* rect);
+// The bounding rectangle of what the window must paint (empty when nothing); with erase,
+// a pending erase is done now (WM_ERASEBKGND). TRUE when there is something to paint.
+BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase);
 // Returns whether the window was disabled before; sends WM_ENABLE when that changes.
 BOOL EnableWindow(HWND window, BOOL enable);
 BOOL IsWindowEnabled(HWND window);
 
-// There is no title bar or menu bar yet: the client area is the whole window.
+// Windows have no frame: the client area is the whole window, (0, 0) to its size. A
+// top-level window made with CW_USEDEFAULT fills the area between the title bar and the
+// menu bar.
 BOOL GetClientRect(HWND window, RECT* rect);
 // In screen coordinates (a child's relative to its parent's client area plus its place).
 BOOL GetWindowRect(HWND window, RECT* rect);

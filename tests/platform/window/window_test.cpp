@@ -29,7 +29,7 @@ TEST_F(WindowLifecycleTest, CreateThenDestroySendsTheMessagesInOrder) {
   EXPECT_EQ(SendMessageW(window, WM_APP, 0, 0), 0);
 }
 
-TEST_F(WindowLifecycleTest, CreateStructCarriesTheArgumentsAndDefaultsFillTheScreen) {
+TEST_F(WindowLifecycleTest, CreateStructCarriesTheArgumentsAndDefaultsFillTheAreaBetweenTheBars) {
   device_.set_property("screen_width", "176");
   device_.set_property("screen_height", "220");
   int parameter = 0;
@@ -43,13 +43,16 @@ TEST_F(WindowLifecycleTest, CreateStructCarriesTheArgumentsAndDefaultsFillTheScr
   ASSERT_NE(window, nullptr) << "class names compare without regard to case";
   EXPECT_EQ(seen_creation.lpCreateParams, &parameter);
   EXPECT_EQ(std::u16string(seen_creation.lpszName), u"Title");
+  // The title bar and the menu bar take 26 pixels each at 96 dpi.
+  EXPECT_EQ(seen_creation.x, 0);
+  EXPECT_EQ(seen_creation.y, 26);
   EXPECT_EQ(seen_creation.cx, 176);
-  EXPECT_EQ(seen_creation.cy, 220);
+  EXPECT_EQ(seen_creation.cy, 220 - 2 * 26);
 
   RECT client{};
   ASSERT_TRUE(GetClientRect(window, &client));
   EXPECT_EQ(client.right, 176);
-  EXPECT_EQ(client.bottom, 220);
+  EXPECT_EQ(client.bottom, 220 - 2 * 26);
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 176);
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 220);
 }

@@ -1,0 +1,143 @@
+// The STATIC control: a text in a child window, coloured by its parent.
+#include <memory>
+
+#include "controls/controls.h"
+#include "corv/controls.h"
+#include "window/window_system.h"
+
+namespace {
+
+// The control's face when its parent answers WM_CTLCOLORSTATIC with no brush.
+constexpr COLORREF DefaultFaceColour = RGB(192, 192, 192);
+constexpr COLORREF DefaultTextColour = RGB(0, 0, 0);
+constexpr DWORD AlignmentStyles = SS_CENTER | SS_RIGHT;
+
+struct StaticState {
+  HFONT font = nullptr;  // WM_SETFONT's; null draws with the system font
+};
+
+StaticState* Static_GetState(HWND window) {
+  return reinterpret_cast<StaticState*>(GetWindowLongW(window, 0));
+}
+
+UINT Static_TextFormat(DWORD style) {
+  UINT format = DT_WORDBREAK;
+  switch (style & AlignmentStyles) {
+    case SS_CENTER:
+      format |= DT_CENTER;
+      break;
+    case SS_RIGHT:
+      format |= DT_RIGHT;
+      break;
+    default:
+      format |= DT_LEFT;
+      break;
+  }
+  if ((style & SS_NOPREFIX) != 0) format |= DT_NOPREFIX;
+  return format;
+}
+
+// The parent picks the colours (WM_CTLCOLORSTATIC); its brush fills the control, then the
+// text is drawn over it with the context's colours and background mode.
+void Static_Paint(HWND window, StaticState* state, HDC context) {
+  RECT client{};
+  GetClientRect(window, &client);
+  SetTextColor(context, DefaultTextColour);
+  SetBkColor(context, DefaultFaceColour);
+  auto brush = reinterpret_cast<HBRUSH>(SendMessageW(GetParent(window), WM_CTLCOLORSTATIC,
+                                                     reinterpret_cast<WPARAM>(context),
+                                                     reinterpret_cast<LPARAM>(window)));
+  if (brush == nullptr) {
+    SetTextColor(context, DefaultTextColour);
+    SetBkColor(context, DefaultFaceColour);
+    brush = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+  }
+  FillRect(context, &client, brush);
+
+  int length = GetWindowTextLengthW(window);
+  if (length <= 0) return;
+  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+  GetWindowTextW(window, text.data(), length + 1);
+  HGDIOBJ previous_font = nullptr;
+  if (state != nullptr && state->font != nullptr)
+    previous_font = SelectObject(context, state->font);
+  DrawTextW(context, text.c_str(), length, &client,
+            Static_TextFormat(static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE))));
+  if (previous_font != nullptr) SelectObject(context, previous_font);
+}
+
+void Static_OnPaint(HWND window, StaticState* state) {
+  PAINTSTRUCT paint{};
+  HDC context = BeginPaint(window, &paint);
+  if (context == nullptr) return;
+  Static_Paint(window, state, context);
+  EndPaint(window, &paint);
+}
+
+LRESULT Static_SetText(HWND window, WPARAM wparam, LPARAM lparam) {
+  LRESULT result = DefWindowProcW(window, WM_SETTEXT, wparam, lparam);
+  // Only the control is painted again; the parent's pixels around it stay.
+  InvalidateRect(window, nullptr, FALSE);
+  return result;
+}
+
+void Static_SetFont(HWND window, StaticState* state, HFONT font, bool redraw) {
+  if (state == nullptr) return;
+  state->font = font;
+  if (redraw) InvalidateRect(window, nullptr, FALSE);
+}
+
+void Static_Click(HWND window) {
+  if ((GetWindowLongW(window, GWL_STYLE) & SS_NOTIFY) == 0) return;
+  auto id = static_cast<WORD>(GetWindowLongW(window, GWL_ID));
+  SendMessageW(GetParent(window), WM_COMMAND, MAKEWPARAM(id, STN_CLICKED),
+               reinterpret_cast<LPARAM>(window));
+}
+
+LRESULT StaticWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  StaticState* state = Static_GetState(window);
+  switch (message) {
+    case WM_CREATE:
+      SetWindowLongW(window, 0, reinterpret_cast<LONG_PTR>(new StaticState));
+      return 0;
+    case WM_NCDESTROY:
+      delete state;
+      SetWindowLongW(window, 0, 0);
+      return 0;
+    case WM_PAINT:
+      Static_OnPaint(window, state);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // the painting fills the whole control
+    case WM_SETTEXT:
+      return Static_SetText(window, wparam, lparam);
+    case WM_SETFONT:
+      Static_SetFont(window, state, reinterpret_cast<HFONT>(wparam), LOWORD(lparam) != 0);
+      return 0;
+    case WM_GETFONT:
+      return state != nullptr ? reinterpret_cast<LRESULT>(state->font) : 0;
+    case WM_ENABLE:
+      InvalidateRect(window, nullptr, FALSE);
+      return 0;
+    case WM_LBUTTONDOWN:
+      Static_Click(window);
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+}  // namespace
+
+namespace corv::controls {
+
+void register_static_class() {
+  if (window::find_class(WC_STATIC) != nullptr) return;
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = StaticWindowProc;
+  window_class.cbWndExtra = sizeof(LONG_PTR);
+  window_class.lpszClassName = WC_STATIC;
+  RegisterClassW(&window_class);
+}
+
+}  // namespace corv::controls

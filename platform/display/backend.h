@@ -1,0 +1,45 @@
+// Where the screen's pixels go: an SDL window on the host's display, or nowhere (headless).
+//
+// The backend is opened when the process shows its first top-level window. With a display
+// (DISPLAY or WAYLAND_DISPLAY set, CORV_HEADLESS not 1) it is SDL; when SDL video cannot
+// start, or without a display, it is the headless one, which uses no SDL video at all:
+// SDL's offscreen and dummy drivers poll every millisecond.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "corv/gdi.h"
+#include "corv/window.h"
+
+namespace corv::gdi {
+class Surface;
+}
+
+namespace corv::display {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual const char* name() const = 0;
+  // Shows the given rectangles of the surface (device pixels; already clipped to it).
+  virtual void present(const gdi::Surface& surface, const std::vector<RECT>& rectangles) = 0;
+  // The screen changed size (device pixels).
+  virtual void resize(int width, int height) = 0;
+  // Keeps the host's screen saver away while true.
+  virtual void inhibit_screensaver(bool inhibit) = 0;
+  // Takes the input that arrived and hands it to the display's input calls.
+  virtual void pump_events() = 0;
+  // The host window's size in host pixels (0 x 0 headless).
+  virtual SIZE host_size() const { return SIZE{0, 0}; }
+};
+
+// Whether the environment asks for the SDL backend.
+bool display_wanted();
+std::unique_ptr<Backend> make_headless_backend();
+// Null (logged) when SDL video cannot start; the caller falls back to headless.
+std::unique_ptr<Backend> make_sdl_backend(const gdi::Surface& screen, int scale,
+                                          const std::u16string& title);
+
+}  // namespace corv::display

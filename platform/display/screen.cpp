@@ -1,0 +1,471 @@
+// The process's screen: composing the top-level windows' pictures, the title bar and the
+// menu bar, presenting what changed, and following the device's screen size.
+#include <sys/eventfd.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "base/device.h"
+#include "base/device_log.h"
+#include "corv/datetime.h"
+#include "corv/locale_info.h"
+#include "display/screen_state.h"
+#include "gdi/gdi_objects.h"
+#include "gdi/raster.h"
+#include "power/idle_timer.h"
+#include "window/message_loop.h"
+#include "window/window_system.h"
+
+namespace corv::display {
+namespace {
+
+using window::find_window;
+using window::Window;
+
+// What shows where no window is.
+constexpr uint32_t DesktopColour = 0xFFFFFF;
+constexpr COLORREF BarColour = RGB(16, 40, 96);
+constexpr COLORREF BarTextColour = RGB(255, 255, 255);
+constexpr int BarPaddingAt96Dpi = 4;
+// SystemIdleTimerReset keeps the host's screen saver away this long.
+constexpr auto IdleResetHolds = std::chrono::seconds(60);
+
+int scaled(int pixels_at_96_dpi, int dots_per_inch) {
+  return pixels_at_96_dpi * dots_per_inch / 96;
+}
+
+// The parts of `from` that `cut` leaves, appended to out.
+void subtract(const RECT& from, const RECT& cut, std::vector<RECT>& out) {
+  RECT overlap = gdi::intersection(from, cut);
+  if (gdi::is_empty(overlap)) {
+    out.push_back(from);
+    return;
+  }
+  if (from.top < overlap.top) out.push_back(RECT{from.left, from.top, from.right, overlap.top});
+  if (overlap.bottom < from.bottom) {
+    out.push_back(RECT{from.left, overlap.bottom, from.right, from.bottom});
+  }
+  if (from.left < overlap.left) {
+    out.push_back(RECT{from.left, overlap.top, overlap.left, overlap.bottom});
+  }
+  if (overlap.right < from.right) {
+    out.push_back(RECT{overlap.right, overlap.top, from.right, overlap.bottom});
+  }
+}
+
+// The parts of a screen rectangle that windows may show: inside the screen, not under
+// the bars.
+std::vector<RECT> window_zone(const ScreenState& state, const RECT& screen_rect) {
+  RECT inside = gdi::intersection(screen_rect, RECT{0, 0, state.layout.width, state.layout.height});
+  if (gdi::is_empty(inside)) return {};
+  std::vector<RECT> pieces = subtract_all({inside}, state.layout.title_bar());
+  return subtract_all(pieces, state.layout.menu_bar());
+}
+
+// This process's visible top-level windows, front to back.
+std::vector<Window*> visible_top_levels() {
+  std::vector<Window*> windows;
+  for (HWND handle : window::window_table().top_level) {
+    Window* window = find_window(handle);
+    if (window != nullptr && !window->destroying && (window->style & WS_VISIBLE) != 0) {
+      windows.push_back(window);
+    }
+  }
+  return windows;
+}
+
+// Copies a piece (screen coordinates) of a top-level window's picture onto the screen.
+void copy_piece(ScreenState& state, const Window& window, gdi::Surface& picture,
+                const RECT& piece) {
+  RECT picture_on_screen =
+      gdi::offset(RECT{0, 0, picture.width(), picture.height()}, window.rect.left, window.rect.top);
+  RECT part = gdi::intersection(gdi::intersection(piece, picture_on_screen), window.rect);
+  if (gdi::is_empty(part)) return;
+  gdi::combine(state.surface->view(), part.left, part.top, picture.view(),
+               part.left - window.rect.left, part.top - window.rect.top, part.right - part.left,
+               part.bottom - part.top, gdi::Combine::copy);
+  state.surface->add_damage(part);
+}
+
+// A rectangle (picture coordinates) a top-level window drew: the parts no window in front
+// of it covers go to the screen.
+void compose_window_damage(ScreenState& state, const Window& window, gdi::Surface& picture,
+                           const RECT& drawn) {
+  std::vector<RECT> pieces =
+      window_zone(state, gdi::offset(drawn, window.rect.left, window.rect.top));
+  for (HWND handle : window::window_table().top_level) {
+    if (pieces.empty() || handle == window.handle) break;
+    Window* front = find_window(handle);
+    if (front == nullptr || front->destroying || (front->style & WS_VISIBLE) == 0) continue;
+    pieces = subtract_all(pieces, front->rect);
+  }
+  for (const RECT& piece : pieces) copy_piece(state, window, picture, piece);
+}
+
+std::u16string front_title(HWND* front) {
+  std::vector<Window*> windows = visible_top_levels();
+  *front = windows.empty() ? nullptr : windows.front()->handle;
+  return windows.empty() ? std::u16string() : windows.front()->title;
+}
+
+HFONT title_font(ScreenState& state) {
+  if (state.title_font == nullptr) {
+    LOGFONTW description{};
+    GetObjectW(GetStockObject(SYSTEM_FONT), sizeof description, &description);
+    description.lfWeight = FW_BOLD;
+    state.title_font = CreateFontIndirectW(&description);
+  }
+  return state.title_font != nullptr ? state.title_font
+                                     : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+}
+
+HBRUSH bar_brush() {
+  static HBRUSH brush = CreateSolidBrush(BarColour);
+  return brush;
+}
+
+void draw_title_bar(ScreenState& state) {
+  const ScreenLayout& layout = state.layout;
+  HDC context = gdi::create_surface_dc(state.surface.get(), layout.title_bar());
+  RECT bar{0, 0, layout.width, layout.title_height};
+  FillRect(context, &bar, bar_brush());
+  HGDIOBJ previous_font = SelectObject(context, title_font(state));
+  SetTextColor(context, BarTextColour);
+  SetBkMode(context, TRANSPARENT);
+  int padding = scaled(BarPaddingAt96Dpi, device_config().dots_per_inch);
+  SIZE time_size{0, 0};
+  GetTextExtentPoint32W(context, state.time_shown.c_str(),
+                        static_cast<int>(state.time_shown.size()), &time_size);
+  RECT time_rect{layout.width - padding - time_size.cx, 0, layout.width - padding,
+                 layout.title_height};
+  DrawTextW(context, state.time_shown.c_str(), -1, &time_rect,
+            DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  RECT title_rect{padding, 0, time_rect.left - padding, layout.title_height};
+  DrawTextW(context, state.title_shown.c_str(), -1, &title_rect,
+            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  SelectObject(context, previous_font);
+  DeleteDC(context);
+}
+
+void draw_menu_bar(ScreenState& state) {
+  const ScreenLayout& layout = state.layout;
+  HDC context = gdi::create_surface_dc(state.surface.get(), layout.menu_bar());
+  RECT bar{0, 0, layout.width, layout.menu_height};
+  FillRect(context, &bar, bar_brush());
+  auto client = state.menu_bars.find(state.menu_bar_owner);
+  if (client != state.menu_bars.end() && client->second.paint) client->second.paint(context, bar);
+  DeleteDC(context);
+}
+
+std::u16string current_time_text() {
+  WCHAR text[32] = {};
+  if (GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_NOSECONDS, nullptr, nullptr, text, 32) <= 0) {
+    return {};
+  }
+  return text;
+}
+
+// Bars show the front window's title, the time and the front window's soft keys; each is
+// drawn again only when what it shows changed.
+void refresh_bars(ScreenState& state) {
+  HWND front = nullptr;
+  std::u16string title = front_title(&front);
+  if (state.time_stale) {
+    state.time_stale = false;
+    std::u16string time = current_time_text();
+    if (time != state.time_shown) {
+      state.time_shown = time;
+      state.title_dirty = true;
+    }
+  }
+  if (title != state.title_shown) {
+    state.title_shown = title;
+    state.title_dirty = true;
+  }
+  if (state.title_dirty) {
+    state.title_dirty = false;
+    draw_title_bar(state);
+  }
+  if (front != state.menu_bar_owner) {
+    state.menu_bar_owner = front;
+    state.menu_bar_dirty = true;
+  }
+  if (state.menu_bar_dirty) {
+    state.menu_bar_dirty = false;
+    draw_menu_bar(state);
+  }
+}
+
+// ---- Timers of the screen: one wake-up a minute for the title bar's clock, and one when
+// the idle timer's last reset runs out. Neither passes through the message queue.
+
+void arm_timer(int timer, std::chrono::milliseconds after) {
+  itimerspec when{};
+  auto milliseconds = std::max<int64_t>(after.count(), 1);
+  when.it_value.tv_sec = static_cast<time_t>(milliseconds / 1000);
+  when.it_value.tv_nsec = static_cast<long>((milliseconds % 1000) * 1000000);
+  ::timerfd_settime(timer, 0, &when, nullptr);
+}
+
+void drain_timer(int timer) {
+  uint64_t expirations = 0;
+  while (::read(timer, &expirations, sizeof expirations) == sizeof expirations) {
+  }
+}
+
+void arm_minute_timer(ScreenState& state) {
+  // A pinned clock (tests, screenshots) never changes minute.
+  if (!device_config().clock_frozen.empty()) return;
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  int left = (60 - now.wSecond) * 1000 - now.wMilliseconds + 20;
+  arm_timer(state.minute_timer, std::chrono::milliseconds(left));
+}
+
+void start_timers(ScreenState& state) {
+  if (state.minute_timer < 0) {
+    state.minute_timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (state.minute_timer >= 0) {
+      window::watch_descriptor(state.minute_timer, [] {
+        ScreenState& state = screen_state();
+        drain_timer(state.minute_timer);
+        state.time_stale = true;
+        arm_minute_timer(state);
+        flush();
+      });
+      arm_minute_timer(state);
+    }
+  }
+  if (state.screensaver_timer < 0) {
+    state.screensaver_timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (state.screensaver_timer >= 0) {
+      window::watch_descriptor(state.screensaver_timer, [] {
+        drain_timer(screen_state().screensaver_timer);
+        flush();
+      });
+    }
+  }
+}
+
+// While programs keep resetting the idle timer (an alarm rings), the host's screen saver
+// stays away; a minute after the last reset it may come again.
+void update_screensaver(ScreenState& state) {
+  if (state.backend == nullptr) return;
+  auto last = last_idle_timer_reset();
+  auto now = std::chrono::steady_clock::now();
+  bool inhibit = last.has_value() && now - *last < IdleResetHolds;
+  if (inhibit != state.screensaver_inhibited) {
+    state.screensaver_inhibited = inhibit;
+    state.backend->inhibit_screensaver(inhibit);
+    LogLine("display.screensaver").add("inhibited", inhibit).write();
+  }
+  if (inhibit && state.screensaver_timer >= 0) {
+    arm_timer(state.screensaver_timer,
+              std::chrono::ceil<std::chrono::milliseconds>(*last + IdleResetHolds - now));
+  }
+}
+
+}  // namespace
+
+std::vector<RECT> subtract_all(const std::vector<RECT>& pieces, const RECT& cut) {
+  std::vector<RECT> left;
+  for (const RECT& piece : pieces) subtract(piece, cut, left);
+  return left;
+}
+
+ScreenLayout layout_for(int width, int height, int dots_per_inch) {
+  ScreenLayout layout;
+  layout.width = std::max(width, 1);
+  layout.height = std::max(height, 1);
+  int bar = scaled(BarHeightAt96Dpi, dots_per_inch > 0 ? dots_per_inch : 96);
+  // Bars never take more than the screen has.
+  bar = std::clamp(bar, 0, layout.height / 3);
+  layout.title_height = bar;
+  layout.menu_height = bar;
+  return layout;
+}
+
+ScreenLayout current_layout() {
+  ScreenState& state = screen_state();
+  if (state.surface != nullptr && state.device == device_folder()) return state.layout;
+  DeviceConfig config = device_config();
+  return layout_for(config.screen_width, config.screen_height, config.dots_per_inch);
+}
+
+ScreenState& screen_state() {
+  static ScreenState* state = new ScreenState;
+  return *state;
+}
+
+ScreenState& ensure_screen() {
+  ScreenState& state = screen_state();
+  std::filesystem::path device = device_folder();
+  if (state.surface != nullptr && state.device == device) return state;
+  DeviceConfig config = device_config();
+  state.device = device;
+  state.layout = layout_for(config.screen_width, config.screen_height, config.dots_per_inch);
+  if (state.surface == nullptr) {
+    state.surface = std::make_unique<gdi::Surface>(state.layout.width, state.layout.height);
+  } else {
+    state.surface->resize(state.layout.width, state.layout.height);
+    if (state.backend != nullptr) state.backend->resize(state.layout.width, state.layout.height);
+  }
+  state.title_dirty = state.menu_bar_dirty = state.time_stale = true;
+  gdi::fill(state.surface->view(), RECT{0, 0, state.layout.width, state.layout.height},
+            DesktopColour);
+  state.surface->add_damage(RECT{0, 0, state.layout.width, state.layout.height});
+  ensure_hooks();
+  return state;
+}
+
+gdi::Surface* picture_of(HWND top_level, bool make) {
+  ScreenState& state = screen_state();
+  Window* window = find_window(top_level);
+  if (window == nullptr) return nullptr;
+  auto found = state.pictures.find(window->handle);
+  if (found != state.pictures.end()) return found->second.get();
+  if (!make) return nullptr;
+  int width = std::clamp<int>(window->rect.right - window->rect.left, 0, gdi::MaxBitmapSide);
+  int height = std::clamp<int>(window->rect.bottom - window->rect.top, 0, gdi::MaxBitmapSide);
+  auto picture = std::make_unique<gdi::Surface>(width, height);
+  picture->set_damage_callback([](const RECT&) { screen_state().pictures_damaged = true; });
+  gdi::Surface* made = picture.get();
+  state.pictures[window->handle] = std::move(picture);
+  return made;
+}
+
+void compose_area(const RECT& screen_rect) {
+  ScreenState& state = screen_state();
+  if (state.surface == nullptr) return;
+  std::vector<RECT> pieces = window_zone(state, screen_rect);
+  for (const RECT& piece : pieces) {
+    gdi::fill(state.surface->view(), piece, DesktopColour);
+    state.surface->add_damage(piece);
+  }
+  std::vector<Window*> windows = visible_top_levels();
+  for (auto at = windows.rbegin(); at != windows.rend(); ++at) {
+    gdi::Surface* picture = picture_of((*at)->handle, false);
+    if (picture == nullptr) continue;
+    // What it drew meanwhile is on its way anyway.
+    for (const RECT& piece : pieces) copy_piece(state, **at, *picture, piece);
+  }
+}
+
+void flush() {
+  ScreenState& state = screen_state();
+  if (state.surface == nullptr) return;
+  refresh_bars(state);
+  if (state.pictures_damaged) {
+    state.pictures_damaged = false;
+    for (auto& [handle, picture] : state.pictures) {
+      if (!picture->has_damage()) continue;
+      std::vector<RECT> drawn = picture->take_damage();
+      Window* window = find_window(handle);
+      if (window == nullptr || window->destroying || (window->style & WS_VISIBLE) == 0) continue;
+      for (const RECT& rect : drawn) compose_window_damage(state, *window, *picture, rect);
+    }
+  }
+  if (state.surface->has_damage()) {
+    std::vector<RECT> rectangles = state.surface->take_damage();
+    if (state.backend != nullptr) {
+      state.backend->present(*state.surface, rectangles);
+      state.stats.presents++;
+      state.stats.rectangles += rectangles.size();
+      state.stats.last = rectangles;
+    }
+  }
+  update_screensaver(state);
+}
+
+void ensure_backend() {
+  ScreenState& state = ensure_screen();
+  if (state.backend != nullptr) return;
+  DeviceConfig config = device_config();
+  if (display_wanted()) {
+    HWND front = nullptr;
+    state.backend = make_sdl_backend(*state.surface, config.scale, front_title(&front));
+  }
+  if (state.backend == nullptr) state.backend = make_headless_backend();
+  LogLine("display.open")
+      .add("backend", state.backend->name())
+      .add("width", state.layout.width)
+      .add("height", state.layout.height)
+      .add("scale", config.scale)
+      .write();
+  start_timers(state);
+  // The first present shows the whole screen.
+  state.surface->add_damage(RECT{0, 0, state.layout.width, state.layout.height});
+}
+
+void present_now() { flush(); }
+
+const PresentStats& present_stats() { return screen_state().stats; }
+void reset_present_stats() { screen_state().stats = PresentStats{}; }
+
+gdi::Surface* screen_surface() { return screen_state().surface.get(); }
+
+std::string backend_name() {
+  ScreenState& state = screen_state();
+  return state.backend != nullptr ? state.backend->name() : "";
+}
+
+SIZE host_window_size() {
+  ScreenState& state = screen_state();
+  return state.backend != nullptr ? state.backend->host_size() : SIZE{0, 0};
+}
+
+void resize_screen(int width, int height) {
+  ScreenState& state = ensure_screen();
+  ScreenLayout before = state.layout;
+  state.layout = layout_for(width, height, device_config().dots_per_inch);
+  const ScreenLayout& after = state.layout;
+  state.surface->resize(after.width, after.height);
+  if (state.backend != nullptr) state.backend->resize(after.width, after.height);
+  state.title_dirty = state.menu_bar_dirty = true;
+  LogLine("display.resize").add("width", after.width).add("height", after.height).write();
+
+  // Top-level windows that reached the screen's right edge or the menu bar keep reaching
+  // them (the platform resizes full-screen windows on a rotation); each resize sends its
+  // WM_SIZE.
+  std::vector<HWND> windows = window::window_table().top_level;
+  for (HWND handle : windows) {
+    Window* window = find_window(handle);
+    if (window == nullptr) continue;
+    RECT rect = window->rect;
+    if (rect.right == before.width) rect.right = after.width;
+    if (rect.bottom == before.height - before.menu_height) {
+      rect.bottom = after.height - after.menu_height;
+    } else if (rect.bottom == before.height) {
+      rect.bottom = after.height;
+    }
+    SetWindowPos(handle, nullptr, rect.left, rect.top, rect.right - rect.left,
+                 rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  compose_area(RECT{0, 0, after.width, after.height});
+  InvalidateRect(nullptr, nullptr, TRUE);
+  for (HWND handle : windows) {
+    if (find_window(handle) != nullptr)
+      SendMessageW(handle, WM_SETTINGCHANGE, SETTINGCHANGE_RESET, 0);
+  }
+  flush();
+}
+
+void set_menu_bar(HWND top_level, MenuBarClient client) {
+  ensure_hooks();
+  ScreenState& state = screen_state();
+  state.menu_bars[window::masked(top_level)] = std::move(client);
+  state.menu_bar_dirty = true;
+}
+
+void remove_menu_bar(HWND top_level) {
+  ScreenState& state = screen_state();
+  if (state.menu_bars.erase(window::masked(top_level)) > 0) state.menu_bar_dirty = true;
+}
+
+void redraw_menu_bar() { screen_state().menu_bar_dirty = true; }
+
+COLORREF menu_bar_colour() { return BarColour; }
+
+}  // namespace corv::display

@@ -1,0 +1,302 @@
+// The SDL backend: one host window of the screen's size times the device's scale,
+// software-drawn, updated only where the screen changed.
+//
+// SDL would create an OpenGL context behind the window surface (about 86 MB and 31
+// threads, and then draw in software anyway) unless SDL_FRAMEBUFFER_ACCELERATION is 0
+// before the first window. SDL's signal handlers stay off (`corv stop` ends programs with
+// SIGTERM), and SDL may not keep the screen saver away by itself: only a recent
+// SystemIdleTimerReset does.
+//
+// Input wakes the message loop through the X connection's descriptor (SDL has none of its
+// own), watched beside the loop's others: an idle program does not poll. Under Wayland SDL
+// 2 offers no descriptor; there the events are fetched every 100 ms instead. Presenting
+// makes SDL read what the X server sent meanwhile, so the events are taken right after
+// each present, and the loop is woken when that delivered any.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <sys/eventfd.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/device_log.h"
+#include "base/unicode.h"
+#include "display/backend.h"
+#include "display/screen.h"
+#include "gdi/surface.h"
+#include "window/message_loop.h"
+#include "window/window_system.h"
+
+namespace corv::display {
+namespace {
+
+constexpr long FallbackEventPeriodNanoseconds = 100'000'000;
+
+WPARAM key_of(SDL_Keycode symbol) {
+  switch (symbol) {
+    case SDLK_F1:
+      return VK_F1;
+    case SDLK_F2:
+      return VK_F2;
+    case SDLK_ESCAPE:
+      return VK_ESCAPE;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return VK_RETURN;
+    case SDLK_UP:
+      return VK_UP;
+    case SDLK_DOWN:
+      return VK_DOWN;
+    case SDLK_LEFT:
+      return VK_LEFT;
+    case SDLK_RIGHT:
+      return VK_RIGHT;
+    default:
+      return 0;
+  }
+}
+
+// The host window's close button: the program's own windows are asked to close.
+void close_program() {
+  std::vector<HWND> windows = window::window_table().top_level;
+  for (HWND handle : windows) {
+    window::Window* known = window::find_window(handle);
+    if (known != nullptr && known->owner == nullptr) PostMessageW(handle, WM_CLOSE, 0, 0);
+  }
+}
+
+class SdlBackend : public Backend {
+ public:
+  SdlBackend(SDL_Window* window, int scale, const gdi::Surface& screen)
+      : window_(window), scale_(scale), screen_(&screen) {}
+
+  ~SdlBackend() override {
+    if (input_descriptor_ >= 0) window::unwatch_descriptor(input_descriptor_);
+    if (fallback_timer_ >= 0) ::close(fallback_timer_);
+    if (wake_ >= 0) {
+      window::unwatch_descriptor(wake_);
+      ::close(wake_);
+    }
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  const char* name() const override { return "sdl"; }
+
+  void watch_input() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+      input_descriptor_ = ConnectionNumber(info.info.x11.display);
+    } else {
+      fallback_timer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+      itimerspec period{};
+      period.it_interval.tv_nsec = FallbackEventPeriodNanoseconds;
+      period.it_value.tv_nsec = FallbackEventPeriodNanoseconds;
+      ::timerfd_settime(fallback_timer_, 0, &period, nullptr);
+      input_descriptor_ = fallback_timer_;
+      LogLine("display.input").add("wait", "periodic, no display descriptor").write();
+    }
+    if (input_descriptor_ >= 0) {
+      window::watch_descriptor(input_descriptor_, [this] {
+        if (fallback_timer_ >= 0) {
+          uint64_t expirations = 0;
+          while (::read(fallback_timer_, &expirations, sizeof expirations) > 0) {
+          }
+        }
+        pump_events();
+      });
+    }
+    wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wake_ >= 0) {
+      window::watch_descriptor(wake_, [this] {
+        uint64_t count = 0;
+        while (::read(wake_, &count, sizeof count) > 0) {
+        }
+      });
+    }
+  }
+
+  void present(const gdi::Surface& surface, const std::vector<RECT>& rectangles) override {
+    screen_ = &surface;
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (target == nullptr) return;
+    std::vector<SDL_Rect> scaled;
+    scaled.reserve(rectangles.size());
+    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+    for (const RECT& rect : rectangles) {
+      RECT fitted =
+          gdi::intersection(rect, RECT{0, 0, std::min(surface.width(), target->w / scale_),
+                                       std::min(surface.height(), target->h / scale_)});
+      if (gdi::is_empty(fitted)) continue;
+      copy_scaled(surface, *target, fitted);
+      scaled.push_back(SDL_Rect{fitted.left * scale_, fitted.top * scale_,
+                                (fitted.right - fitted.left) * scale_,
+                                (fitted.bottom - fitted.top) * scale_});
+    }
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    if (!scaled.empty()) {
+      SDL_UpdateWindowSurfaceRects(window_, scaled.data(), static_cast<int>(scaled.size()));
+    }
+    // Presenting read what the server sent meanwhile; the descriptor will not tell.
+    if (take_events() && wake_ >= 0) {
+      uint64_t one = 1;
+      (void)::write(wake_, &one, sizeof one);
+    }
+  }
+
+  void resize(int width, int height) override {
+    SDL_SetWindowSize(window_, width * scale_, height * scale_);
+  }
+
+  void inhibit_screensaver(bool inhibit) override {
+    if (inhibit) {
+      SDL_DisableScreenSaver();
+    } else {
+      SDL_EnableScreenSaver();
+    }
+  }
+
+  void pump_events() override { take_events(); }
+
+  SIZE host_size() const override {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    return SIZE{width, height};
+  }
+
+ private:
+  // True when it delivered input.
+  bool take_events() {
+    if (taking_events_) return false;
+    taking_events_ = true;
+    bool delivered = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) == 1) delivered = handle(event) || delivered;
+    taking_events_ = false;
+    return delivered;
+  }
+
+  // Nearest-neighbour, a whole number of host pixels per device pixel.
+  void copy_scaled(const gdi::Surface& surface, SDL_Surface& target, const RECT& rect) const {
+    const SDL_PixelFormat* format = target.format;
+    const bool direct = format->BytesPerPixel == 4 && format->Rmask == 0xFF0000 &&
+                        format->Gmask == 0xFF00 && format->Bmask == 0xFF;
+    const uint32_t alpha = format->Amask;
+    const int width = rect.right - rect.left;
+    auto* pixels = static_cast<uint8_t*>(target.pixels);
+    for (int y = rect.top; y < rect.bottom; ++y) {
+      const uint32_t* source = surface.row(y);
+      uint8_t* first_row = pixels + static_cast<ptrdiff_t>(y) * scale_ * target.pitch;
+      if (direct) {
+        auto* destination = reinterpret_cast<uint32_t*>(first_row) + rect.left * scale_;
+        for (int x = rect.left; x < rect.right; ++x) {
+          uint32_t value = source[x] | alpha;
+          for (int repeat = 0; repeat < scale_; ++repeat) *destination++ = value;
+        }
+      } else {
+        for (int x = rect.left; x < rect.right; ++x) {
+          uint32_t value =
+              SDL_MapRGB(format, static_cast<Uint8>(source[x] >> 16),
+                         static_cast<Uint8>(source[x] >> 8), static_cast<Uint8>(source[x]));
+          for (int repeat = 0; repeat < scale_; ++repeat) {
+            std::memcpy(first_row + (x * scale_ + repeat) * format->BytesPerPixel, &value,
+                        format->BytesPerPixel);
+          }
+        }
+      }
+      const size_t row_bytes = static_cast<size_t>(width) * scale_ * format->BytesPerPixel;
+      const ptrdiff_t row_offset =
+          static_cast<ptrdiff_t>(rect.left) * scale_ * format->BytesPerPixel;
+      for (int repeat = 1; repeat < scale_; ++repeat) {
+        std::memcpy(first_row + static_cast<ptrdiff_t>(repeat) * target.pitch + row_offset,
+                    first_row + row_offset, row_bytes);
+      }
+    }
+  }
+
+  bool handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        WPARAM key = key_of(event.key.keysym.sym);
+        if (key == 0) return false;
+        key_event(key, event.type == SDL_KEYDOWN, event.key.repeat != 0);
+        return true;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (event.button.button != SDL_BUTTON_LEFT) return false;
+        stylus_event(event.button.x / scale_, event.button.y / scale_,
+                     event.type == SDL_MOUSEBUTTONDOWN ? StylusPhase::down : StylusPhase::up);
+        return true;
+      case SDL_MOUSEMOTION:
+        // The stylus has no hover: only a drag moves it.
+        if ((event.motion.state & SDL_BUTTON_LMASK) == 0) return false;
+        stylus_event(event.motion.x / scale_, event.motion.y / scale_, StylusPhase::move);
+        return true;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          present_whole();
+        }
+        return false;
+      case SDL_QUIT:
+        close_program();
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // The host lost the window's pixels (or resized it): everything again.
+  void present_whole() {
+    if (screen_ == nullptr || presenting_whole_) return;
+    presenting_whole_ = true;
+    present(*screen_, {RECT{0, 0, screen_->width(), screen_->height()}});
+    presenting_whole_ = false;
+  }
+
+  SDL_Window* window_;
+  int scale_;
+  const gdi::Surface* screen_;
+  int input_descriptor_ = -1;
+  int fallback_timer_ = -1;
+  int wake_ = -1;  // eventfd: makes the loop look at its queue again
+  bool presenting_whole_ = false;
+  bool taking_events_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_sdl_backend(const gdi::Surface& screen, int scale,
+                                          const std::u16string& title) {
+  // Before the first window, or SDL quietly makes an OpenGL context.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    LogLine("display.sdl.failed").add("reason", SDL_GetError()).write();
+    return nullptr;
+  }
+  // No input method: the device has no text entry from the host keyboard.
+  SDL_StopTextInput();
+  scale = std::max(scale, 1);
+  std::string caption = title.empty() ? log_program_name() : to_utf8(title);
+  SDL_Window* window =
+      SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                       screen.width() * scale, screen.height() * scale, SDL_WINDOW_SHOWN);
+  if (window == nullptr) {
+    LogLine("display.sdl.failed").add("reason", SDL_GetError()).write();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  auto backend = std::make_unique<SdlBackend>(window, scale, screen);
+  backend->watch_input();
+  return backend;
+}
+
+}  // namespace corv::display
