@@ -17,6 +17,8 @@ TestDevice::TestDevice() {
   char* made = ::mkdtemp(pattern.data());
   folder_ = made != nullptr ? std::filesystem::path(made) : std::filesystem::path(pattern);
   ::setenv("CORV_DEVICE", folder_.c_str(), 1);
+  // Tests never open windows on the developer's display; the SDL test asks for one itself.
+  ::setenv("CORV_HEADLESS", "1", 1);
   ensure_device_folder();
 }
 
