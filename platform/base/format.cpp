@@ -79,7 +79,7 @@ std::u16string digits_of(uint32_t value, unsigned base, bool upper) {
 }
 
 void put_number(Output& out, const Directive& directive, WCHAR type, va_list& args) {
-  std::u16string sign;
+  std::u16string_view sign;
   std::u16string body;
   if (type == u'd' || type == u'i') {
     int32_t value = va_arg(args, int32_t);
