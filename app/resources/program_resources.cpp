@@ -1,9 +1,15 @@
 #include "app/resources/program_resources.h"
 
+#include "app/resources/bitmap_table.h"
+#include "app/resources/menu_bars.h"
 #include "app/resources/string_table.h"
 #include "corv/resources.h"
 
 void RegisterProgramResources() {
-  static const ResourceTable table = {ProgramStrings, ProgramStringCount, nullptr, 0};
+  // No dialog templates yet (the last two fields).
+  static const ResourceTable table = {ProgramStrings,  ProgramStringCount,  ProgramBitmaps,
+                                      ProgramBitmapCount, ProgramMenus,     ProgramMenuCount,
+                                      ProgramMenuBars, ProgramMenuBarCount, nullptr,
+                                      0};
   RegisterResources(&table);
 }

@@ -17,6 +17,15 @@ const StringResource ProgramStrings[] = {
     {40037, u"Подремать"},
     {40038, u"Стоп"},
     {40039, u"Выбрать"},
+    {StringNoAlarms, u"Нет сигналов"},
+    {StringToday, u"Сегодня"},
+    {StringAlarmNumber, u"Alarm %d"},
+    {StringNextAlarmFormat, u"%s (%s %s)"},
+    {StringDateLineFormat, u"%s, %s %d"},
+    {StringInternetTimeFormat, u"@%03d"},
+    {StringTimeLeftFormat, u"%02d:%02d"},
+    {StringAlarmDayPicture, u"ddd"},
+    {StringAlbumSeparator, u" - "},
 };
 
 const int ProgramStringCount = sizeof ProgramStrings / sizeof ProgramStrings[0];

@@ -2,17 +2,22 @@
 // program that handles it.
 #include "app/shell/main_window.h"
 
+#include "app/shell/clock_face.h"
+#include "app/shell/clock_layout.h"
+#include "app/shell/mode_controls.h"
 #include "app/shell/program_state.h"
+#include "app/shell/status_texts.h"
+#include "app/sound/sleep_state.h"
 #include "core/alarm_store.h"
 #include "core/program_messages.h"
 #include "core/schedule.h"
 #include "core/settings_store.h"
+#include "corv/controls.h"
 #include "corv/gdi.h"
 
 namespace {
 
 constexpr UINT CommandExit = 40001;
-constexpr WPARAM SettingChangeReset = 0x3002;
 
 // Brush of the text controls' backgrounds, fetched when the window is made.
 HBRUSH BlackBrush = nullptr;
@@ -22,10 +27,11 @@ LRESULT OnCreate() {
   return 0;
 }
 
-// The close path runs once: the timer stops, and the window goes.
+// The close path runs once: the timer stops, the text lines go, and the window goes.
 void ClosePath(HWND window) {
   KillTimer(window, ClockTimerId);
   ShuttingDown = TRUE;
+  DestroyModeControls();
   DestroyWindow(window);
 }
 
@@ -51,6 +57,60 @@ LRESULT OnCommand(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     default:
       return DefWindowProcW(window, message, wparam, lparam);
   }
+}
+
+// Low memory: the face's bitmaps go until the window is activated again.
+LRESULT OnHibernate(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (!ShuttingDown) {
+    FreeClockFace();
+    ReloadOnActivate = TRUE;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+LRESULT OnActivate(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (ReloadOnActivate) {
+    LoadClockFace(ProgramInstance);
+    PaintClockFace();
+    ReloadOnActivate = FALSE;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+LRESULT OnPaint(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (!ShuttingDown) PaintClockFace();
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+// A rotation or resize that changes the screen class rebuilds the face and the text lines
+// for the new layout; within the same class nothing changes.
+LRESULT OnScreenChanged(HWND window) {
+  if (GetScreenClass() == ScreenClass) return 0;
+  FreeClockFace();
+  ComputeClockLayout();
+  LoadClockFace(ProgramInstance);
+  DestroyModeControls();
+  CreateModeControls();
+  if (OperatingMode == ModeSleep) {
+    TrackInfoChanged = 1;
+    UpdateSleepTexts();
+  }
+  InvalidateRect(window, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnTimer(WPARAM timer) {
+  if (timer == ClockTimerId) UpdateClockFace();
+  return 0;
+}
+
+// The six text lines draw in the clock's colour on black.
+LRESULT OnControlColour(WPARAM context, LPARAM control) {
+  if (!IsModeControl(reinterpret_cast<HWND>(control))) return 0;
+  HDC dc = reinterpret_cast<HDC>(context);
+  SetTextColor(dc, Settings.Color);
+  SetBkColor(dc, RGB(0, 0, 0));
+  return reinterpret_cast<LRESULT>(BlackBrush);
 }
 
 // Silencing keeps every notification; the alarms still fire and are re-armed unrung.
@@ -89,8 +149,17 @@ bool CreateMainWindow(HINSTANCE instance) {
   ResetAlarms();
   LoadAlarms();
 
+  // 7.
+  InitCommonControls();
+
   // 8. A countdown that was running when the program last ended shows again.
   if (Settings.Countdown == 1) OperatingMode = ModeCountdown;
+
+  // 9.
+  ComputeClockLayout();
+  CreateModeControls();
+  UpdateNextAlarmLine();
+  LoadClockFace(instance);
 
   // 10.
   ShowWindow(window, SW_SHOW);
@@ -108,10 +177,21 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
       return OnClose(window);
     case WM_COMMAND:
       return OnCommand(window, message, wparam, lparam);
+    case WM_ACTIVATE:
+      return OnActivate(window, message, wparam, lparam);
+    case WM_PAINT:
+      return OnPaint(window, message, wparam, lparam);
     case WM_SETTINGCHANGE:
-      if (wparam != SettingChangeReset) return 0;
-      return 0;
+      if (wparam != SETTINGCHANGE_RESET) return 0;
+      return OnScreenChanged(window);
+    case WM_SIZE:
+      return OnScreenChanged(window);
     case WM_TIMER:
+      return OnTimer(wparam);
+    case WM_CTLCOLORSTATIC:
+      return OnControlColour(wparam, lparam);
+    case WM_HIBERNATE:
+      return OnHibernate(window, message, wparam, lparam);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
       return 0;

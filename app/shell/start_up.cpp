@@ -1,12 +1,14 @@
 // The entry of the main program: one copy runs; a second start hands its event to it.
 #include "app/resources/program_resources.h"
 #include "app/resources/string_ids.h"
+#include "app/shell/clock_face.h"
 #include "app/shell/main_window.h"
 #include "app/shell/program_state.h"
 #include "core/alarm_store.h"
 #include "core/program_messages.h"
 #include "core/schedule.h"
 #include "core/settings_store.h"
+#include "corv/controls.h"
 #include "corv/entry.h"
 #include "corv/resources.h"
 
@@ -39,7 +41,11 @@ int WinMain(HINSTANCE instance, HINSTANCE previous_instance, LPWSTR command_line
   // 5.
   if (HandOverToRunningCopy(event_id)) return 1;
 
-  // 6. to 8.
+  // 6. The alarm dialog's date and time picker.
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_DATE_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  // 7. and 8.
   if (previous_instance == nullptr && !RegisterMainClass(instance)) return 0;
   if (!CreateMainWindow(instance)) return 0;
 
@@ -56,8 +62,9 @@ int WinMain(HINSTANCE instance, HINSTANCE previous_instance, LPWSTR command_line
     PostMessageW(MainWindow, WM_ALARM_EVENT, static_cast<WPARAM>(event_id), 0);
   }
 
-  // 12. and 14.
+  // 12. to 14. The first update after the reset draws every digit.
   PostMessageW(MainWindow, WM_PAINT, 0, 0);
+  ResetClockCache();
   SetTimer(MainWindow, ClockTimerId, ClockTimerPeriod, nullptr);
 
   // 16. Messages are not translated.
@@ -67,6 +74,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previous_instance, LPWSTR command_line
   // 17. Leaving keeps the alarms ringing through the manager.
   SaveSettings();
   ArmAllAlarms(nullptr);
+  FreeClockFace();
   FreeAlarmTable();
   return static_cast<int>(message.wParam);
 }

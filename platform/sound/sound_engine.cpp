@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <utility>
 
 #include "base/device.h"
 #include "base/device_log.h"
@@ -19,6 +20,9 @@ constexpr int kFallbackRate = 48000;
 // Frames per output block: about 21 ms at 48 kHz.
 constexpr Uint16 kBlockFrames = 1024;
 constexpr auto kSettingsRefresh = std::chrono::milliseconds(250);
+// Silent blocks mixed after the last sounding one before the output closes: SDL and the
+// sound servers hold a block or two, and closing drops what they hold.
+constexpr int kDrainBlocks = 4;
 
 FSOUND_STREAM* handle_of(uintptr_t id) { return reinterpret_cast<FSOUND_STREAM*>(id); }
 uintptr_t id_of(FSOUND_STREAM* handle) { return reinterpret_cast<uintptr_t>(handle); }
@@ -39,29 +43,39 @@ Engine& Engine::instance() {
 
 // ---- Output ---------------------------------------------------------------------------
 
-bool Engine::open_output_locked() {
+bool Engine::start_output_locked() {
+  refresh_settings();
   if (device_ != 0) return true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     LogLine("sound.output").add("ok", false).add("error", SDL_GetError()).write();
     return false;
   }
-  SDL_AudioSpec native{};
-  int rate = kFallbackRate;
-  if (SDL_GetDefaultAudioInfo(nullptr, &native, 0) == 0 && native.freq > 0) rate = native.freq;
-
+  int kept_rate = 0;
+  {
+    std::lock_guard lock(mutex_);
+    kept_rate = output_rate_;
+  }
   SDL_AudioSpec wanted{};
-  wanted.freq = rate;
+  wanted.freq = kept_rate;
+  int flags = SDL_AUDIO_ALLOW_SAMPLES_CHANGE;
+  if (kept_rate == 0) {
+    // A first opening follows the device's rate, so SDL never converts rates; the format
+    // and channel count stay ours and SDL converts them if the device needs another.
+    // Reopened while streams exist, the output keeps their rate.
+    SDL_AudioSpec native{};
+    wanted.freq = kFallbackRate;
+    if (SDL_GetDefaultAudioInfo(nullptr, &native, 0) == 0 && native.freq > 0) {
+      wanted.freq = native.freq;
+    }
+    flags |= SDL_AUDIO_ALLOW_FREQUENCY_CHANGE;
+  }
   wanted.format = AUDIO_F32SYS;
   wanted.channels = 2;
   wanted.samples = kBlockFrames;
   wanted.callback = &Engine::audio_callback;
   wanted.userdata = this;
   SDL_AudioSpec obtained{};
-  // The rate may follow the device, so SDL never converts rates; the format and channel
-  // count stay ours and SDL converts them if the device needs another.
-  SDL_AudioDeviceID device =
-      SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
-                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, flags);
   if (device == 0) {
     LogLine("sound.output").add("ok", false).add("error", SDL_GetError()).write();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -71,17 +85,20 @@ bool Engine::open_output_locked() {
   {
     std::lock_guard lock(mutex_);
     output_rate_ = obtained.freq;
+    output_running_ = true;
+    silent_blocks_ = 0;
+    drained_ = false;
     start_notifier = !notifier_started_;
     notifier_started_ = true;
   }
+  // The notifier may be sleeping without a timeout; while the output runs it refreshes.
+  notice_ready_.notify_one();
   if (start_notifier) {
     std::thread notifier([this] { notifier_loop(); });
     notifier_thread_ = notifier.get_id();
     notifier.detach();
   }
   device_ = device;
-  output_open_ = true;
-  refresh_settings();
   SDL_PauseAudioDevice(device, 0);
   LogLine("sound.output")
       .add("ok", true)
@@ -92,31 +109,40 @@ bool Engine::open_output_locked() {
 }
 
 void Engine::close_output_locked() {
-  if (device_ == 0) return;
-  SDL_CloseAudioDevice(device_);  // waits for the audio thread's current block
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  device_ = 0;
-  output_open_ = false;
+  // Also with the device already closed: FSOUND_Close then forgets the kept rate.
+  if (device_ != 0) {
+    SDL_CloseAudioDevice(device_);  // waits for the audio thread's current block
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    device_ = 0;
+  }
   std::vector<std::shared_ptr<Stream>> dropped;
   {
     std::lock_guard lock(mutex_);
-    output_rate_ = 0;
+    output_running_ = false;
+    if (!fsound_open_) output_rate_ = 0;
     for (int channel : {kOneShotChannel, kBeepChannel}) {
       dropped.push_back(std::move(channels_[channel].stream));
       channels_[channel] = Channel{};
     }
   }
+  notice_ready_.notify_one();
   extra_channel_changed_.notify_all();
 }
 
-void Engine::close_output_if_idle() {
+void Engine::close_output_if_drained() {
   std::lock_guard output_lock(output_mutex_);
-  bool idle = false;
+  bool drained = false;
   {
     std::lock_guard lock(mutex_);
-    idle = !fsound_open_ && !channels_[kOneShotChannel].stream && !channels_[kBeepChannel].stream;
+    // Something may have started, and even ended, since the mixer asked.
+    drained = silent_blocks_ >= kDrainBlocks && !sounding_locked();
   }
-  if (idle) close_output_locked();
+  if (drained) close_output_locked();
+}
+
+bool Engine::sounding_locked() const {
+  return std::any_of(channels_.begin(), channels_.end(),
+                     [](const Channel& channel) { return channel.stream && !channel.paused; });
 }
 
 void Engine::audio_callback(void* engine, uint8_t* bytes, int length) {
@@ -130,9 +156,17 @@ void Engine::mix(float* out, size_t frames) {
   const bool muted = muted_.load();
   const float left = muted ? 0.0f : gain_left_.load();
   const float right = muted ? 0.0f : gain_right_.load();
-  bool ended = false;
+  bool wake_notifier = false;
   {
     std::lock_guard lock(mutex_);
+    if (sounding_locked()) {
+      silent_blocks_ = 0;
+    } else if (silent_blocks_ < kDrainBlocks && ++silent_blocks_ == kDrainBlocks) {
+      // The block that held the last samples has been followed by enough silence to push
+      // it through SDL's and the sound server's buffers.
+      drained_ = true;
+      wake_notifier = true;
+    }
     for (int index = 0; index < kChannelCount; ++index) {
       Channel& channel = channels_[index];
       if (!channel.stream || channel.paused) continue;
@@ -145,11 +179,11 @@ void Engine::mix(float* out, size_t frames) {
       // its file never happens on the audio thread.
       if (index >= kSoftwareChannels) retired_.push_back(std::move(channel.stream));
       channel = Channel{};
-      ended = true;
+      wake_notifier = true;
     }
   }
   for (size_t i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
-  if (ended) notice_ready_.notify_one();
+  if (wake_notifier) notice_ready_.notify_one();
 }
 
 // ---- Notifier -------------------------------------------------------------------------
@@ -158,8 +192,15 @@ void Engine::notifier_loop() {
   auto next_refresh = std::chrono::steady_clock::now() + kSettingsRefresh;
   std::unique_lock lock(mutex_);
   for (;;) {
-    notice_ready_.wait_until(lock, next_refresh,
-                             [this] { return !notices_.empty() || !retired_.empty(); });
+    auto has_work = [this] { return !notices_.empty() || !retired_.empty() || drained_; };
+    if (output_running_) {
+      notice_ready_.wait_until(lock, next_refresh, [&] { return has_work() || !output_running_; });
+    } else {
+      // Nothing sounds: no timeout, so the process sleeps between sounds. The play that
+      // starts the output has read the settings itself.
+      notice_ready_.wait(lock, [&] { return has_work() || output_running_; });
+      next_refresh = std::chrono::steady_clock::now() + kSettingsRefresh;
+    }
     std::vector<std::shared_ptr<Stream>> freed = std::move(retired_);
     retired_.clear();
     std::optional<Notice> notice;
@@ -167,12 +208,15 @@ void Engine::notifier_loop() {
       notice = std::move(notices_.front());
       notices_.pop_front();
     }
-    const bool refresh = std::chrono::steady_clock::now() >= next_refresh;
+    const bool drained = std::exchange(drained_, false);
+    const bool refresh = output_running_ && std::chrono::steady_clock::now() >= next_refresh;
     lock.unlock();
     freed.clear();
+    // An end callback that plays again keeps the output running.
     if (notice) deliver(*notice);
+    if (drained) close_output_if_drained();
     if (refresh) {
-      if (output_open_) refresh_settings();
+      refresh_settings();
       next_refresh = std::chrono::steady_clock::now() + kSettingsRefresh;
     }
     lock.lock();
@@ -183,7 +227,6 @@ void Engine::deliver(const Notice& notice) {
   if (notice.stream_id == 0) {
     LogLine("sound.end").add("path", notice.device_path).write();
     extra_channel_changed_.notify_all();
-    close_output_if_idle();
     return;
   }
   FSOUND_STREAMCALLBACK callback = nullptr;
@@ -221,7 +264,9 @@ void Engine::apply_muted(bool muted) { muted_ = muted; }
 bool Engine::initialise(int max_channels) {
   std::lock_guard output_lock(output_mutex_);
   if (fsound_open_) return true;
-  if (!open_output_locked()) return false;
+  // Opened to learn the rate and that a driver works; with nothing to play it drains and
+  // closes again at once.
+  if (!start_output_locked()) return false;
   std::lock_guard lock(mutex_);
   max_channels_ = std::clamp(max_channels, 1, kSoftwareChannels);
   fsound_open_ = true;
@@ -302,6 +347,12 @@ int Engine::play(int channel, FSOUND_STREAM* handle) {
   std::u16string device_path;
   int target = -1;
   {
+    std::lock_guard output_lock(output_mutex_);
+    {
+      std::lock_guard lock(mutex_);
+      if (!fsound_open_ || !find(handle)) return -1;
+    }
+    if (!start_output_locked()) return -1;
     std::lock_guard lock(mutex_);
     std::shared_ptr<Stream> stream = find(handle);
     if (!stream || output_rate_ == 0) return -1;
@@ -323,6 +374,9 @@ int Engine::play(int channel, FSOUND_STREAM* handle) {
     ++stream->generation;
     stream->channel = target;
     channels_[target] = Channel{stream, false};
+    // Counted again from here, so that the drain is reported again even if the stream is
+    // stopped before the mixer sees it.
+    silent_blocks_ = 0;
     device_path = stream->device_path;
   }
   LogLine("sound.play")
@@ -363,15 +417,29 @@ bool Engine::close_stream(FSOUND_STREAM* handle) {
 }
 
 bool Engine::set_paused(int channel, bool paused) {
+  auto targets = [&](int index) {
+    return (channel == FSOUND_ALL || channel == index) && channels_[index].stream;
+  };
   bool changed = false;
   {
+    std::lock_guard output_lock(output_mutex_);
+    bool resumes = false;
+    {
+      std::lock_guard lock(mutex_);
+      for (int index = 0; index < kSoftwareChannels; ++index) {
+        resumes = resumes || (!paused && targets(index) && channels_[index].paused);
+      }
+    }
+    // The output closes while every channel is paused; a resumed one needs it again.
+    if (resumes && !start_output_locked()) return false;
     std::lock_guard lock(mutex_);
     for (int index = 0; index < kSoftwareChannels; ++index) {
-      if ((channel == FSOUND_ALL || channel == index) && channels_[index].stream) {
+      if (targets(index)) {
         channels_[index].paused = paused;
         changed = true;
       }
     }
+    if (resumes) silent_blocks_ = 0;
   }
   LogLine("sound.pause").add("slot", channel).add("paused", paused).write();
   return changed || channel == FSOUND_ALL;
@@ -409,7 +477,7 @@ bool Engine::play_on_extra_channel(int channel, std::unique_ptr<Decoder> decoder
   bool failed = false;
   {
     std::lock_guard output_lock(output_mutex_);
-    if (!open_output_locked()) return false;
+    if (!start_output_locked()) return false;
     std::lock_guard lock(mutex_);
     std::shared_ptr<Stream> stream = Stream::create(std::move(decoder), output_rate_, false);
     if (!stream) {
@@ -419,13 +487,12 @@ bool Engine::play_on_extra_channel(int channel, std::unique_ptr<Decoder> decoder
       replaced = std::move(channels_[channel].stream);
       channels_[channel] = Channel{stream, false};
       stream->channel = channel;
+      silent_blocks_ = 0;  // see play()
       playing = stream;
     }
   }
-  if (failed) {
-    close_output_if_idle();
-    return false;
-  }
+  // Had the output just opened for it, the mixer drains and closes it again.
+  if (failed) return false;
   extra_channel_changed_.notify_all();
   replaced.reset();
   // The notifier ends the wait, so on its own thread (an end callback) the call cannot wait.
@@ -453,14 +520,13 @@ void Engine::stop_once() {
     channels_[kOneShotChannel] = Channel{};
   }
   extra_channel_changed_.notify_all();
-  if (stopped) close_output_if_idle();
 }
 
 bool Engine::beep() {
   int rate = 0;
   {
     std::lock_guard output_lock(output_mutex_);
-    if (!open_output_locked()) return false;
+    if (!start_output_locked()) return false;
     std::lock_guard lock(mutex_);
     rate = output_rate_;
   }
@@ -488,6 +554,11 @@ StreamState Engine::stream_state(FSOUND_STREAM* handle) {
 int Engine::output_rate() {
   std::lock_guard lock(mutex_);
   return output_rate_;
+}
+
+bool Engine::output_running() {
+  std::lock_guard lock(mutex_);
+  return output_running_;
 }
 
 }  // namespace corv::sound

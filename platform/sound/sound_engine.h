@@ -10,10 +10,17 @@
 // - Any thread may call the public functions.
 // - The audio thread runs mix() with mutex_ held; it never logs, never opens files and
 //   never calls back into the programs.
+// - The output runs only while something sounds. SDL2 keeps a device's audio thread waking
+//   for every block even while the device is paused, so the engine closes the SDL device
+//   once a few silent blocks have followed the last sounding one (the tail of the sound has
+//   then left SDL's buffers) and opens it again at the same rate when a channel starts; the
+//   engine keeps its rate between FSOUND_Init and FSOUND_Close, so open streams stay valid.
 // - The notifier thread (started with the first output, living as long as the process)
 //   calls end callbacks without any lock held, so a callback may sleep and may call every
-//   FSOUND function; it also re-reads the volume and sound profile from device.conf, so a
-//   change made by another process of the device is heard within a quarter second.
+//   FSOUND function. It also closes the output when the mixer reports it drained, and while
+//   the output runs it re-reads the volume and sound profile from device.conf, so a change
+//   made by another process of the device is heard within a quarter second. While nothing
+//   sounds it sleeps without a timeout; every play re-reads the settings itself.
 // - output_mutex_ is taken before mutex_, never the other way round, and neither is held
 //   while a callback runs. The output is closed without mutex_ held, because closing waits
 //   for the audio thread, which may be waiting for mutex_.
@@ -78,6 +85,7 @@ class Engine {
   // For tests.
   StreamState stream_state(FSOUND_STREAM* handle);
   int output_rate();
+  bool output_running();  // the SDL device is open and its audio thread runs
   std::thread::id audio_thread_id() const { return audio_thread_.load(); }
 
  private:
@@ -105,9 +113,14 @@ class Engine {
   void notifier_loop();
   void deliver(const Notice& notice);
   void refresh_settings();
-  bool open_output_locked();   // output_mutex_ held
+  // Opens the output if it is closed and re-reads the device's level and profile, so that a
+  // change made by another process while nothing played applies from the first block.
+  // output_mutex_ held.
+  bool start_output_locked();
   void close_output_locked();  // output_mutex_ held, mutex_ not held
-  void close_output_if_idle();
+  // Closes the output when the mixer has drained it and nothing has started since.
+  void close_output_if_drained();
+  bool sounding_locked() const;  // some channel plays and is not paused; mutex_ held
   bool play_on_extra_channel(int channel, std::unique_ptr<Decoder> decoder,
                              const std::u16string& device_path, bool wait);
   std::shared_ptr<Stream> find(FSOUND_STREAM* handle);  // mutex_ held
@@ -115,10 +128,14 @@ class Engine {
   std::mutex output_mutex_;
   uint32_t device_ = 0;       // the SDL audio device; 0 while the output is closed
   bool fsound_open_ = false;  // between FSOUND_Init and FSOUND_Close
-  std::atomic<bool> output_open_{false};
 
   std::mutex mutex_;
-  int output_rate_ = 0;  // frames per second of the open output; 0 while closed
+  // Frames per second of the output; kept while FSOUND is initialised, even while the
+  // device is closed, and 0 once both are closed.
+  int output_rate_ = 0;
+  bool output_running_ = false;  // device_ is open
+  int silent_blocks_ = 0;        // blocks mixed since one last had a channel sounding
+  bool drained_ = false;         // the mixer asks the notifier to close the output
   int max_channels_ = kSoftwareChannels;
   uintptr_t next_id_ = 1;  // handles are numbers, never addresses, and never reused
   std::map<uintptr_t, std::shared_ptr<Stream>> streams_;

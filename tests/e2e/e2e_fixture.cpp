@@ -14,6 +14,8 @@ namespace corv::testing {
 void EndToEndTest::SetUp() {
   // No screen: message boxes go to the log and are answered at once.
   ::setenv("CORV_HEADLESS", "1", 1);
+  // No sound hardware: the programs (which inherit the environment) play into nothing.
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   ASSERT_EQ(corv({"install"}), 0);
 }
 

@@ -1,6 +1,10 @@
 #include "platform/sound/sound_fixture.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +17,15 @@ namespace {
 
 constexpr auto kEndDeadline = std::chrono::seconds(20);
 constexpr float kAudible = 1e-3f;
+
+Recording recording_of(const std::vector<char>& bytes) {
+  Recording recording;
+  recording.samples.resize(bytes.size() / sizeof(float));
+  if (!recording.samples.empty()) {
+    std::memcpy(recording.samples.data(), bytes.data(), recording.samples.size() * sizeof(float));
+  }
+  return recording;
+}
 
 }  // namespace
 
@@ -30,6 +43,55 @@ size_t Recording::audible_frames() const {
     if (std::abs(samples[i]) > kAudible || std::abs(samples[i + 1]) > kAudible) ++count;
   }
   return count;
+}
+
+size_t Recording::audible_frames(int side) const {
+  size_t count = 0;
+  for (size_t i = static_cast<size_t>(side); i < samples.size(); i += 2) {
+    if (std::abs(samples[i]) > kAudible) ++count;
+  }
+  return count;
+}
+
+OutputCapture::OutputCapture(std::filesystem::path fifo) : fifo_(std::move(fifo)) {
+  std::filesystem::remove(fifo_);
+  EXPECT_EQ(::mkfifo(fifo_.c_str(), 0600), 0) << fifo_;
+  // Opened for reading and writing, so that this never blocks and never sees an end while
+  // the driver closes and opens the FIFO between sounds.
+  fifo_fd_ = ::open(fifo_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  EXPECT_GE(fifo_fd_, 0) << fifo_;
+  EXPECT_EQ(::pipe2(stop_fds_, O_CLOEXEC), 0);
+  reader_ = std::thread([this] { read_loop(); });
+}
+
+OutputCapture::~OutputCapture() { finish(); }
+
+void OutputCapture::read_loop() {
+  char block[65536];
+  for (;;) {
+    pollfd watched[2] = {{fifo_fd_, POLLIN, 0}, {stop_fds_[0], POLLIN, 0}};
+    if (::poll(watched, 2, -1) < 0) continue;
+    // Read what is there before looking at the stop: the driver has written its last
+    // block before the output closed, and the stop comes after that.
+    ssize_t got = 0;
+    while ((got = ::read(fifo_fd_, block, sizeof block)) > 0) {
+      bytes_.insert(bytes_.end(), block, block + got);
+    }
+    if (watched[1].revents != 0) return;
+  }
+}
+
+Recording OutputCapture::finish() {
+  if (reader_.joinable()) {
+    char stop = 0;
+    EXPECT_EQ(::write(stop_fds_[1], &stop, 1), 1);
+    reader_.join();
+    ::close(fifo_fd_);
+    ::close(stop_fds_[0]);
+    ::close(stop_fds_[1]);
+    std::filesystem::remove(fifo_);
+  }
+  return recording_of(bytes_);
 }
 
 signed char EndRecorder::callback(FSOUND_STREAM* stream, void*, int, void* user) {
@@ -66,12 +128,12 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
 void SoundTest::SetUp() { start_engine(device_.folder() / "output.raw"); }
 
 void SoundTest::TearDown() {
-  if (engine_started_) FSOUND_Close();
-  engine_started_ = false;
+  if (engine_started_) stop_engine();
 }
 
 void SoundTest::start_engine(const std::filesystem::path& output_file) {
-  output_file_ = output_file;
+  capture_.reset();
+  if (output_file != "/dev/null") capture_ = std::make_unique<OutputCapture>(output_file);
   ::setenv("SDL_AUDIODRIVER", "disk", 1);
   ::setenv("SDL_DISKAUDIOFILE", output_file.c_str(), 1);
   ::setenv("SDL_DISKAUDIODELAY", "1", 1);
@@ -83,18 +145,19 @@ void SoundTest::start_engine(const std::filesystem::path& output_file) {
 Recording SoundTest::stop_engine() {
   FSOUND_Close();
   engine_started_ = false;
-  return read_recording(output_file_);
+  // A one-shot may keep the output running a little longer; the driver must have closed the
+  // FIFO before the capture stops reading it.
+  EXPECT_TRUE(eventually([] { return !sound::Engine::instance().output_running(); }));
+  if (!capture_) return {};
+  Recording recording = capture_->finish();
+  capture_.reset();
+  return recording;
 }
 
 Recording SoundTest::read_recording(const std::filesystem::path& file) {
-  Recording recording;
   std::ifstream in(file, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  recording.samples.resize(bytes.size() / sizeof(float));
-  if (!recording.samples.empty()) {
-    std::memcpy(recording.samples.data(), bytes.data(), recording.samples.size() * sizeof(float));
-  }
-  return recording;
+  return recording_of(
+      std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
 }
 
 std::string SoundTest::make_tone(const std::string& name, int rate, double seconds,

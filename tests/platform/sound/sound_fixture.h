@@ -1,7 +1,7 @@
 // A test device with the sound engine on SDL's disk driver: everything the engine plays is
-// written as raw float stereo frames to a file in the device folder, which the tests read
-// after FSOUND_Close. The disk driver runs much faster than real time, so sounds of a
-// second end in a few tens of milliseconds.
+// written as raw float stereo frames, which the tests read after FSOUND_Close. The disk
+// driver runs much faster than real time, so sounds of a second end in a few tens of
+// milliseconds.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,6 +29,29 @@ struct Recording {
   size_t frames() const { return samples.size() / 2; }
   float peak(int side) const;     // 0 left, 1 right
   size_t audible_frames() const;  // frames with either side above a small threshold
+  size_t audible_frames(int side) const;
+};
+
+// Collects what the disk driver writes across every opening of the output. The engine
+// closes its output between sounds and the driver empties its file at each opening, so the
+// file is a FIFO that a thread of this reads while the engine records.
+class OutputCapture {
+ public:
+  explicit OutputCapture(std::filesystem::path fifo);
+  ~OutputCapture();
+  OutputCapture(const OutputCapture&) = delete;
+  OutputCapture& operator=(const OutputCapture&) = delete;
+  // Everything written so far; call once the output is closed. Removes the FIFO.
+  Recording finish();
+
+ private:
+  void read_loop();
+
+  std::filesystem::path fifo_;
+  int fifo_fd_ = -1;
+  int stop_fds_[2] = {-1, -1};  // a pipe; a byte on it ends the reading
+  std::vector<char> bytes_;     // written by the reader thread until it is joined
+  std::thread reader_;
 };
 
 // Counts end callbacks and remembers the thread of the last one; `on_end` (optional) runs
@@ -49,10 +73,12 @@ class SoundTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Starts the engine, recording into a new output file (or discarding, for /dev/null).
+  // Starts the engine, recording through a FIFO at `output_file` (or discarding, for
+  // /dev/null).
   void start_engine(const std::filesystem::path& output_file);
   // Closes the engine and returns what it wrote since start_engine.
   Recording stop_engine();
+  // Reads a file the disk driver wrote in one opening of the output.
   static Recording read_recording(const std::filesystem::path& file);
 
   // Writes a 16-bit mono WAV sine tone into the device and returns its device path in
@@ -68,7 +94,7 @@ class SoundTest : public ::testing::Test {
   }
 
   TestDevice device_;
-  std::filesystem::path output_file_;
+  std::unique_ptr<OutputCapture> capture_;
   bool engine_started_ = false;
 };
 

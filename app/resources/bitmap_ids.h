@@ -1,0 +1,41 @@
+// Ids of the clock face's bitmap resources, by role and screen class (class 1: portrait,
+// -1: landscape, 0: 176x220). The pictures are drawn by tools/bitmap_generator.
+#pragma once
+
+#include "corv/types.h"
+
+// Backgrounds, copied to the window at (0, 0).
+constexpr WORD BitmapBackgroundPortrait = 308;   // 240 x 266
+constexpr WORD BitmapBackgroundLandscape = 309;  // 320 x 186
+constexpr WORD BitmapBackgroundSmall = 307;      // 176 x 180
+
+// Digits 0 to 9.
+constexpr WORD BitmapDigitsPortrait[10] = {205, 206, 207, 208, 209, 210, 211, 212, 213, 214};
+constexpr WORD BitmapDigitsLandscape[10] = {248, 249, 250, 251, 252, 253, 254, 255, 247, 256};
+constexpr WORD BitmapDigitsSmall[10] = {219, 221, 222, 223, 224, 225, 226, 227, 228, 229};
+
+// The hour-tens cell of a 12-hour clock before ten o'clock. The landscape face uses the
+// portrait one.
+constexpr WORD BitmapBlankPortrait = 215;  // 40 x 110
+constexpr WORD BitmapBlankSmall = 230;     // 29 x 60
+
+constexpr WORD BitmapColonLitPortrait = 217;    // 20 x 90
+constexpr WORD BitmapColonDarkPortrait = 216;   // 21 x 90
+constexpr WORD BitmapColonLitLandscape = 279;   // 20 x 70
+constexpr WORD BitmapColonDarkLandscape = 280;  // 20 x 70
+constexpr WORD BitmapColonLitSmall = 231;       // 20 x 65
+constexpr WORD BitmapColonDarkSmall = 220;      // 21 x 70
+
+// AM/PM strips with the one that applies highlighted; the small face uses the landscape
+// ones.
+constexpr WORD BitmapAmPortrait = 116;   // 200 x 22
+constexpr WORD BitmapPmPortrait = 117;   // 200 x 22
+constexpr WORD BitmapAmLandscape = 277;  // 180 x 22
+constexpr WORD BitmapPmLandscape = 278;  // 180 x 22
+
+constexpr WORD BitmapCountdownPortrait = 200;   // 200 x 22
+constexpr WORD BitmapCountdownLandscape = 204;  // 180 x 22
+
+// The silenced icon keeps its own colours (it is not tinted).
+constexpr WORD BitmapSilencedIcon = 193;       // 16 x 16
+constexpr WORD BitmapSilencedIconSmall = 312;  // 16 x 16

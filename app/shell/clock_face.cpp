@@ -1,0 +1,421 @@
+#include "app/shell/clock_face.h"
+
+#include "app/resources/bitmap_ids.h"
+#include "app/shell/clock_layout.h"
+#include "app/shell/mode_controls.h"
+#include "app/shell/program_state.h"
+#include "app/shell/status_texts.h"
+#include "app/sound/sleep_state.h"
+#include "core/settings_store.h"
+#include "core/time_math.h"
+#include "corv/datetime.h"
+#include "corv/resources.h"
+
+ClockFaceRecord ClockFace{};
+BOOL ClockFaceLoaded = FALSE;
+ClockCacheRecord ClockCache{};
+
+namespace {
+
+// The bitmaps tinted at load, in this order (215, 277 and 278 twice: each class keeps its
+// own copy).
+constexpr WORD TintedLoadList[TintedBitmapCount] = {
+    205, 206, 207, 208, 209, 210, 211, 212, 213, 214, 217, 216, 116, 117, 215, 200,
+    277, 278, 204, 248, 249, 250, 251, 252, 253, 254, 255, 247, 256, 279, 280, 215,
+    219, 221, 222, 223, 224, 225, 226, 227, 228, 229, 231, 220, 230, 277, 278};
+
+// Where each role of a screen class sits in the load list; -1 for none.
+struct FaceSlots {
+  int Digits;  // digit 0; the other digits follow in order
+  int Blank;
+  int ColonLit;
+  int ColonDark;
+  int Am;
+  int Pm;
+  int Countdown;
+};
+constexpr FaceSlots PortraitSlots{0, 14, 10, 11, 12, 13, 15};
+constexpr FaceSlots LandscapeSlots{19, 31, 29, 30, 16, 17, 18};
+constexpr FaceSlots SmallSlots{32, 44, 42, 43, 45, 46, -1};
+
+const FaceSlots& CurrentSlots() {
+  if (ScreenClass == 0) return SmallSlots;
+  if (ScreenClass == -1) return LandscapeSlots;
+  return PortraitSlots;
+}
+
+constexpr COLORREF TransparentBlack = 0;
+constexpr int StripY = -20;  // strips and the silenced icon, above ClockTop
+constexpr int AmPmHeight = 22;
+constexpr int CountdownHeight = 23;
+constexpr int IconSize = 16;
+constexpr int ColonWidth = 20;
+
+HBITMAP Slot(int index) { return index >= 0 ? ClockFace.Tinted[index] : nullptr; }
+
+SIZE BackgroundSize() {
+  if (ScreenClass == -1) return SIZE{320, 186};
+  if (ScreenClass == 0) return SIZE{176, 180};
+  return SIZE{240, 266};
+}
+
+RECT SilencedIconRect() {
+  const ClockLayoutRecord& layout = ClockLayout;
+  LONG x = ScreenClass == -1 ? layout.AreaLeft - 2 : layout.AreaLeft + 2;
+  LONG y = ScreenClass == 0 ? layout.ClockTop - 10 : layout.ClockTop + StripY;
+  return RECT{x, y, x + IconSize, y + IconSize};
+}
+
+// Erases the rectangle from the background and draws the bitmap over it with black
+// transparent; without a bitmap only the erasing happens.
+void DrawBitmapAt(const RECT& rect, HBITMAP bitmap) {
+  if (!ClockFaceLoaded) return;
+  const LONG width = rect.right - rect.left;
+  const LONG height = rect.bottom - rect.top;
+  HDC window = GetDC(MainWindow);
+  if (window == nullptr) return;
+  BitBlt(window, rect.left, rect.top, width, height, ClockFace.Background, rect.left, rect.top,
+         SRCCOPY);
+  if (bitmap != nullptr) {
+    SelectObject(ClockFace.CellSurface, bitmap);
+    TransparentImage(window, rect.left, rect.top, width, height, ClockFace.CellSurface, 0, 0, width,
+                     height, TransparentBlack);
+  }
+  ReleaseDC(MainWindow, window);
+}
+
+void DrawSilencedIcon() { DrawBitmapAt(SilencedIconRect(), ClockFace.SilencedIcon); }
+
+bool Intersect(const RECT& a, const RECT& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Drawing a strip erases what lies under it; where the silenced icon shares that place
+// (the small face's AM/PM strip) the icon is drawn again so that it does not vanish.
+void RestoreIconUnder(const RECT& strip) {
+  if (Settings.Silenced && Intersect(strip, SilencedIconRect())) DrawSilencedIcon();
+}
+
+void ComputeCells() {
+  const ClockLayoutRecord& layout = ClockLayout;
+  const LONG top = layout.ClockTop + 10;
+  const LONG bottom = top + layout.DigitHeight;
+  const LONG x0 = layout.AreaLeft + layout.CellMargin;
+  const LONG hour_units = x0 + layout.DigitGap + layout.DigitWidth;
+  const LONG colon = x0 + layout.DigitGap + 2 * layout.DigitWidth;
+  const LONG minute_tens = colon + ColonWidth;
+  const LONG minute_units = minute_tens + layout.DigitWidth + layout.DigitGap;
+  ClockFace.Cells[CellHourTens] = RECT{x0, top, x0 + layout.DigitWidth, bottom};
+  ClockFace.Cells[CellHourUnits] = RECT{hour_units, top, hour_units + layout.DigitWidth, bottom};
+  ClockFace.Cells[CellColon] = RECT{colon, top, colon + ColonWidth, bottom};
+  ClockFace.Cells[CellMinuteTens] = RECT{minute_tens, top, minute_tens + layout.DigitWidth, bottom};
+  ClockFace.Cells[CellMinuteUnits] =
+      RECT{minute_units, top, minute_units + layout.DigitWidth, bottom};
+}
+
+// Whole minutes to the countdown's finish, never below 0 (a finish already passed shows
+// 00:00) and never beyond what four digits can show.
+LONGLONG CountdownMinutesLeft() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  FILETIME now_units{};
+  SystemTimeToFileTime(&now, &now_units);
+  LONGLONG minutes =
+      (FileTimeUnits(Settings.CountdownFinish) - FileTimeUnits(now_units)) / UnitsPerSecond / 60;
+  if (minutes < 0) return 0;
+  constexpr LONGLONG MostMinutes = 99 * 60 + 59;
+  return minutes > MostMinutes ? MostMinutes : minutes;
+}
+
+// Draws a digit cell only when its value differs from what the cache says is shown.
+void DrawIfChanged(int cell, int value) {
+  int& shown = ClockCache.Digits[cell < CellColon ? cell : cell - 1];
+  if (shown == value) return;
+  shown = value;
+  DrawClockCell(value, cell);
+}
+
+}  // namespace
+
+HBITMAP LoadTintedBitmap(HINSTANCE instance, WORD id, COLORREF colour) {
+  // 1. and 2.
+  HBITMAP loaded = LoadBitmapW(instance, MAKEINTRESOURCEW(id));
+  if (loaded == nullptr) return nullptr;
+  BITMAP measure{};
+  if (GetObjectW(loaded, sizeof measure, &measure) == 0) {
+    DeleteObject(loaded);
+    return nullptr;
+  }
+  const LONG width = measure.bmWidth;
+  const LONG height = measure.bmHeight;
+
+  // 3. Rows of 24-bit pixels are padded to a multiple of 4 bytes, and the image size
+  // counts that padding.
+  const LONG stride = (width * 3 + 3) & ~3;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  info.bmiHeader.biSizeImage = static_cast<DWORD>(stride * height);
+  void* bits = nullptr;
+  HBITMAP section =
+      CreateDIBSection(ClockFace.TintSurface, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (section == nullptr || bits == nullptr) {
+    if (section != nullptr) DeleteObject(section);
+    DeleteObject(loaded);
+    return nullptr;
+  }
+
+  // 4.
+  HDC copy = CreateCompatibleDC(ClockFace.TintSurface);
+  HGDIOBJ tint_previous = SelectObject(ClockFace.TintSurface, loaded);
+  HGDIOBJ copy_previous = SelectObject(copy, section);
+  BitBlt(copy, 0, 0, width, height, ClockFace.TintSurface, 0, 0, SRCCOPY);
+  SelectObject(ClockFace.TintSurface, tint_previous);
+  DeleteObject(loaded);
+  SelectObject(copy, copy_previous);
+  DeleteDC(copy);
+
+  // 5. Pixels are blue, green, red.
+  const BYTE blue = static_cast<BYTE>((colour >> 16) & 0xFF);
+  const BYTE green = static_cast<BYTE>((colour >> 8) & 0xFF);
+  const BYTE red = static_cast<BYTE>(colour & 0xFF);
+  BYTE* rows = static_cast<BYTE*>(bits);
+  for (LONG y = 0; y < height; ++y) {
+    BYTE* pixel = rows + static_cast<size_t>(y) * stride;
+    for (LONG x = 0; x < width; ++x, pixel += 3) {
+      if (pixel[0] == 0x00 && pixel[1] == 0xFF && pixel[2] == 0xFF) {
+        pixel[0] = blue;
+        pixel[1] = green;
+        pixel[2] = red;
+      }
+    }
+  }
+  return section;
+}
+
+void LoadClockFace(HINSTANCE instance) {
+  if (ClockFaceLoaded) FreeClockFace();
+  // 1.
+  ClockFace.TintSurface = CreateCompatibleDC(nullptr);
+  HDC window = GetDC(MainWindow);
+  ClockFace.CellSurface = CreateCompatibleDC(window);
+  ClockFace.Background = CreateCompatibleDC(window);
+  ReleaseDC(MainWindow, window);
+
+  // 2.
+  WORD background = ScreenClass == -1  ? BitmapBackgroundLandscape
+                    : ScreenClass == 0 ? BitmapBackgroundSmall
+                                       : BitmapBackgroundPortrait;
+  ClockFace.BackgroundBitmap = LoadBitmapW(instance, MAKEINTRESOURCEW(background));
+  if (ClockFace.BackgroundBitmap != nullptr) {
+    SelectObject(ClockFace.Background, ClockFace.BackgroundBitmap);
+  }
+
+  // 3.
+  for (int index = 0; index < TintedBitmapCount; ++index) {
+    ClockFace.Tinted[index] = LoadTintedBitmap(instance, TintedLoadList[index], Settings.Color);
+  }
+
+  // 4. and 5.
+  ComputeCells();
+  ClockFace.SilencedIcon = LoadBitmapW(
+      instance, MAKEINTRESOURCEW(ScreenClass == 0 ? BitmapSilencedIconSmall : BitmapSilencedIcon));
+
+  // 6.
+  ClockFaceLoaded = TRUE;
+}
+
+void FreeClockFace() {
+  if (!ClockFaceLoaded) return;
+  ClockFaceLoaded = FALSE;
+  // Freeing a context puts its objects back, so the bitmaps selected into them can go.
+  DeleteDC(ClockFace.CellSurface);
+  DeleteDC(ClockFace.Background);
+  ClockFace.CellSurface = nullptr;
+  ClockFace.Background = nullptr;
+  if (ClockFace.BackgroundBitmap != nullptr) DeleteObject(ClockFace.BackgroundBitmap);
+  ClockFace.BackgroundBitmap = nullptr;
+  for (HBITMAP& bitmap : ClockFace.Tinted) {
+    if (bitmap != nullptr) DeleteObject(bitmap);
+    bitmap = nullptr;
+  }
+  if (ClockFace.SilencedIcon != nullptr) DeleteObject(ClockFace.SilencedIcon);
+  ClockFace.SilencedIcon = nullptr;
+  DeleteDC(ClockFace.TintSurface);
+  ClockFace.TintSurface = nullptr;
+}
+
+void ResetClockCache() {
+  ClockCache.Colon = 0;
+  for (int& digit : ClockCache.Digits) digit = -1;
+  ClockCache.AmPm = -1;
+  ClockCache.Countdown = -1;
+  ClockCache.Day = -1;
+  ClockCache.DayOfWeek = -1;
+  ClockCache.Month = -1;
+  ClockCache.InternetTime = 0xFFFF;
+}
+
+void DrawClockCell(int value, int cell) {
+  if (cell < 0 || cell >= CellCount) return;
+  const FaceSlots& slots = CurrentSlots();
+  HBITMAP bitmap = nullptr;
+  if (cell == CellColon) {
+    bitmap = Slot(value == 1 ? slots.ColonLit : slots.ColonDark);
+  } else if (value >= 0 && value <= 9) {
+    const bool blank = cell == CellHourTens && value == 0 && !Settings._24HourTime &&
+                       OperatingMode != ModeCountdown;
+    bitmap = Slot(blank ? slots.Blank : slots.Digits + value);
+  }
+  DrawBitmapAt(ClockFace.Cells[cell], bitmap);
+}
+
+void DrawAmPm(bool pm) {
+  const ClockLayoutRecord& layout = ClockLayout;
+  LONG x = ScreenClass == 1    ? layout.AreaLeft + 21
+           : ScreenClass == -1 ? layout.AreaLeft + 34
+                               : layout.AreaLeft;
+  LONG width = ScreenClass == 1 ? 200 : 180;
+  LONG y = layout.ClockTop + StripY;
+  RECT strip{x, y, x + width, y + AmPmHeight};
+  const FaceSlots& slots = CurrentSlots();
+  DrawBitmapAt(strip, Slot(pm ? slots.Pm : slots.Am));
+  RestoreIconUnder(strip);
+}
+
+void DrawCountdownBanner() {
+  if (ScreenClass == 0) return;
+  const ClockLayoutRecord& layout = ClockLayout;
+  LONG x = ScreenClass == 1 ? layout.AreaLeft + 20 : layout.AreaLeft + 38;
+  LONG width = ScreenClass == 1 ? 200 : 180;
+  LONG y = layout.ClockTop + StripY;
+  RECT strip{x, y, x + width, y + CountdownHeight};
+  DrawBitmapAt(strip, Slot(CurrentSlots().Countdown));
+  RestoreIconUnder(strip);
+}
+
+void PaintClockFace() {
+  PAINTSTRUCT paint{};
+  HDC context = BeginPaint(MainWindow, &paint);
+  if (context == nullptr) return;
+  if (ClockFaceLoaded) {
+    // 1.
+    SIZE size = BackgroundSize();
+    BitBlt(context, 0, 0, size.cx, size.cy, ClockFace.Background, 0, 0, SRCCOPY);
+
+    // 2. The older flavour frames the portrait and small faces in black.
+    if (!IsOsVersion5 && ScreenClass != -1) {
+      const LONG width = ClockLayout.ClientWidth;
+      const LONG height = ClockLayout.ClientHeight;
+      HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+      const RECT bars[4] = {{0, 25, 2, height},
+                            {0, 25, width, 27},
+                            {0, height - 2, width, height},
+                            {width - 2, 25, width, height}};
+      for (const RECT& bar : bars) FillRect(context, &bar, black);
+    }
+  }
+
+  // 3.
+  if (OperatingMode == ModeClock || OperatingMode == ModeCountdown) UpdateNextAlarmLine();
+
+  // 4. and 5.
+  if (Settings.Silenced) DrawSilencedIcon();
+  ResetClockCache();
+  UpdateClockFace();
+  EndPaint(MainWindow, &paint);
+}
+
+void UpdateClockFace() {
+  // 1. The colon is lit one second and dark the next; a paused player's texts blink with it.
+  if (ClockCache.Colon == 1) {
+    DrawClockCell(0, CellColon);
+    if (SleepPaused) BlinkSleepTexts(false);
+    ClockCache.Colon = 0;
+  } else {
+    DrawClockCell(1, CellColon);
+    if (SleepPaused) BlinkSleepTexts(true);
+    ClockCache.Colon = 1;
+  }
+
+  // 2.
+  int hours = 0;
+  int minutes = 0;
+  if (OperatingMode == ModeCountdown) {
+    LONGLONG total = CountdownMinutesLeft();
+    hours = static_cast<int>(total / 60);
+    minutes = static_cast<int>(total - 60 * hours);
+    if (ClockCache.Countdown < 0) {
+      DrawCountdownBanner();
+      ClockCache.Countdown = 0;
+    }
+  } else {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    hours = now.wHour;
+    minutes = now.wMinute;
+    if (!Settings._24HourTime) {
+      if (hours >= 12) {
+        if (ClockCache.AmPm != 1) {
+          DrawAmPm(true);
+          ClockCache.AmPm = 1;
+        }
+        if (hours > 12) hours -= 12;
+      } else if (ClockCache.AmPm != 0) {
+        DrawAmPm(false);
+        ClockCache.AmPm = 0;
+      }
+    }
+  }
+
+  // 3. A 12-hour clock shows the hour after midnight as 12.
+  int tens = 0;
+  int units = 0;
+  if (hours > 9 || OperatingMode == ModeCountdown) {
+    tens = hours / 10;
+    units = hours % 10;
+  } else if (Settings._24HourTime || hours != 0) {
+    tens = 0;
+    units = hours;
+  } else {
+    tens = 1;
+    units = 2;
+  }
+  DrawIfChanged(CellHourTens, tens);
+  DrawIfChanged(CellHourUnits, units);
+
+  // 4.
+  DrawIfChanged(CellMinuteTens, minutes / 10);
+  DrawIfChanged(CellMinuteUnits, minutes % 10);
+
+  // 5.
+  if (OperatingMode == ModeSleep) {
+    UpdateSleepTexts();
+    return;
+  }
+  bool redraw_next_alarm = false;
+  SYSTEMTIME today{};
+  GetLocalTime(&today);
+  if (today.wDay != ClockCache.Day || today.wDayOfWeek != ClockCache.DayOfWeek ||
+      today.wMonth != ClockCache.Month) {
+    ClockCache.Day = today.wDay;
+    ClockCache.DayOfWeek = today.wDayOfWeek;
+    ClockCache.Month = today.wMonth;
+    UpdateDateLine(today.wDayOfWeek, today.wMonth - 1, today.wDay);
+    redraw_next_alarm = true;
+  }
+  const WORD beats = static_cast<WORD>(InternetTimeBeats());
+  if (beats != ClockCache.InternetTime) {
+    UpdateInternetTime(beats);
+    ClockCache.InternetTime = beats;
+    redraw_next_alarm = true;
+  }
+  // The last rows of the date and internet-time lines lie under the first rows of the
+  // next-alarm line; redrawing either covers the top of the next alarm's text, so that
+  // line is drawn again over them.
+  if (redraw_next_alarm && NextAlarmLine != nullptr) InvalidateRect(NextAlarmLine, nullptr, FALSE);
+}

@@ -1,0 +1,58 @@
+// The chime: a sound played once on ChimeStream. The main program's hourly chime and
+// chime test and the chime player use it; the chime player links only this part of the
+// sound layer (with sound_system.cpp and sound_path.cpp).
+#include "app/sound/chime_texts.h"
+#include "app/sound/sound.h"
+#include "corv/datetime.h"
+#include "corv/window.h"
+
+namespace {
+
+constexpr int OpenAttempts = 6;
+constexpr DWORD OpenRetryWait = 500;
+
+// Runs on the engine's notifier thread.
+signed char ChimeEndHandler(FSOUND_STREAM*, void*, int, void*) {
+  ChimeEnded.store(1);
+  return 1;
+}
+
+}  // namespace
+
+std::atomic<FSOUND_STREAM*> ChimeStream{nullptr};
+std::atomic<uint8_t> ChimeEnded{0};
+
+bool ChimePlay(LPCWSTR path) {
+  // 1. and 2. A failed start shows as failed opens.
+  ChimeEnded.store(0);
+  SoundSystemOpen();
+
+  // 3.
+  char bytes[SoundPathBytes];
+  SoundPathToMultibyte(path, bytes);
+
+  // 4. Six attempts, each failure told to the user.
+  FSOUND_STREAM* stream = nullptr;
+  for (int attempt = 1; attempt <= OpenAttempts; ++attempt) {
+    stream = FSOUND_Stream_Open(bytes, SoundOpenMode, 0, 0);
+    if (stream != nullptr) break;
+    MessageBoxW(nullptr, path, ChimeOpenFailedCaption, MB_OK);
+    Sleep(OpenRetryWait);
+  }
+  ChimeStream.store(stream);
+  if (stream == nullptr) {
+    MessageBoxW(nullptr, ChimeUnplayableText, u"Error", MB_ICONWARNING);
+    return false;
+  }
+  FSOUND_Stream_SetEndCallback(stream, ChimeEndHandler, nullptr);
+
+  // 5.
+  FSOUND_Stream_Play(FSOUND_FREE, stream);
+  return true;
+}
+
+void ChimeStop() {
+  if (FSOUND_STREAM* stream = ChimeStream.load()) FSOUND_Stream_Stop(stream);
+}
+
+void ChimeClose() { CloseSoundSlot(ChimeStream); }

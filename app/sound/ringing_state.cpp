@@ -1,0 +1,3 @@
+#include "app/sound/ringing_state.h"
+
+LONG RingingAlarmIndex = 0;

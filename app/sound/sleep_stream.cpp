@@ -1,0 +1,39 @@
+// The sleep player's track on SleepStream.
+#include "app/sound/sound.h"
+#include "app/sound/track_info.h"
+
+namespace {
+
+// Runs on the engine's notifier thread. The player's step to the next track of a longer
+// list arrives with the sleep player; until then a track's end is the end of the list,
+// which is what the player does for a list of one.
+signed char SleepEndHandler(FSOUND_STREAM*, void*, int, void*) {
+  if (SleepStopping.load()) return 1;
+  SleepListEnded.store(1);
+  return 1;
+}
+
+}  // namespace
+
+std::atomic<FSOUND_STREAM*> SleepStream{nullptr};
+std::atomic<uint8_t> SleepStopping{0};
+std::atomic<uint8_t> SleepListEnded{0};
+
+bool SleepStreamOpen(const char* path, LPCWSTR widePath, bool loop) {
+  unsigned int mode = loop ? SoundOpenMode | FSOUND_LOOP_NORMAL : SoundOpenMode;
+  FSOUND_STREAM* stream = FSOUND_Stream_Open(path, mode, 0, 0);
+  SleepStream.store(stream);
+  if (stream == nullptr) return false;
+  FSOUND_Stream_SetEndCallback(stream, SleepEndHandler, nullptr);
+  ReadTrackInfo(stream, widePath);
+  return true;
+}
+
+void SleepStreamStop() {
+  FSOUND_STREAM* stream = SleepStream.load();
+  if (stream == nullptr) return;
+  SleepStopping.store(1);
+  FSOUND_Stream_Stop(stream);
+}
+
+void SleepStreamClose() { CloseSoundSlot(SleepStream); }

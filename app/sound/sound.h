@@ -1,0 +1,132 @@
+// The programs' sound layer over the device's stream engine (corv/fsound.h) and waveform
+// volume (corv/wave_audio.h): a counted opening of the engine, three stream slots and
+// their end handlers, and the alarm volume with the device's sound profile.
+//
+//   RingingAlarmIndex = 2;                        // app/sound/ringing_state.h
+//   if (RingPlay(path, true)) { ... }             // repeats, half a second apart
+//   RingStop();                                   // always stop before closing
+//   RingClose(true);                              // puts volume and profile back
+//
+// Slots, each holding at most one stream:
+// - RingStream: RingPlay; its end handler waits 500 ms and plays it again until RingStop.
+// - SleepStream: SleepStreamOpen; its end handler belongs to the sleep player.
+// - ChimeStream: ChimePlay; its end handler sets ChimeEnded.
+//
+// Threads: every operation is called on the user-interface thread. The end handlers run on
+// the engine's notifier thread (never inside the audio output), so the flags they share
+// with the user-interface thread are atomic bytes, and so are the slots they read. Each
+// stop sets its flag before it stops the stream, so a handler that runs meanwhile finds it.
+//
+// Waits are plain sleeps on the calling thread: engine start-up 11 attempts 100 ms apart,
+// an open 6 attempts 500 ms apart, a close 6 attempts 200 ms apart.
+//
+// Paths: callers pass UTF-16 paths; the engine takes the device's code page in buffers of
+// SoundPathBytes. A path that does not convert, or whose converted form does not fit,
+// does not open (it fails like a missing file).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "corv/fsound.h"
+#include "corv/types.h"
+
+// Bytes of a converted path, the terminator included.
+constexpr int SoundPathBytes = 260;
+
+// Open mode of the ring and chime streams and of a sleep list's tracks; a sleep list of
+// one entry adds FSOUND_LOOP_NORMAL so the engine repeats it by itself.
+constexpr unsigned int SoundOpenMode = FSOUND_NORMAL;
+
+// Users of the engine: it is started when the first one arrives and closed when the last
+// one leaves.
+extern LONG SoundOpenCount;
+
+extern std::atomic<FSOUND_STREAM*> RingStream;
+extern std::atomic<FSOUND_STREAM*> SleepStream;
+extern std::atomic<FSOUND_STREAM*> ChimeStream;
+
+// Set by RingStop; cleared at the start of every RingPlay.
+extern std::atomic<uint8_t> RingStopping;
+// Set by SleepStreamStop and by the sleep player while it stops or skips.
+extern std::atomic<uint8_t> SleepStopping;
+// Set by the chime end handler; cleared at the start of every ChimePlay. The main window
+// clears it when it closes the ended chime.
+extern std::atomic<uint8_t> ChimeEnded;
+// Set by the sleep end handler when the last track of the list has ended; the main
+// window's timer leaves sleep mode.
+extern std::atomic<uint8_t> SleepListEnded;
+
+// The volume word before an alarm rang with its own volume.
+extern DWORD SavedWaveVolume;
+// The device was on vibrate before the ring and was switched to sound on.
+extern BYTE ProfileWasVibrate;
+
+// ---- The engine -------------------------------------------------------------------------
+
+// Adds a user; starts the engine when there was none. False (and no user added) when the
+// engine did not start within 11 attempts.
+bool SoundSystemOpen();
+// Removes a user; closes the engine when none is left. Does nothing at zero.
+void SoundSystemClose();
+// True when the device was powered off and on since the last question.
+bool SoundPowerCycled();
+// Pauses or resumes every channel.
+void SoundPauseAll(bool paused);
+
+// Converts a UTF-16 path to the device's code page. False, with bytes empty, when the path
+// has a character the code page cannot represent or does not fit.
+bool SoundPathToMultibyte(LPCWSTR path, char (&bytes)[SoundPathBytes]);
+
+// Closes the stream a slot holds: FSOUND_Stream_Close up to 6 times, 200 ms after each
+// refusal. The slot is empty afterwards whether or not the engine confirmed.
+void CloseSoundSlot(std::atomic<FSOUND_STREAM*>& slot);
+
+// ---- The ring ---------------------------------------------------------------------------
+
+// Plays the ring sound on RingStream, repeating until RingStop. With applyAlarmVolume and
+// an alarm (AlarmTable[RingingAlarmIndex]) that does not use the system volume, sets the
+// alarm's volume step and, when IsOsVersion5, switches vibrate to sound on. False when the
+// engine did not start (the caller's RingClose restores) or the file did not open in six
+// attempts (restored here). Shows no message.
+bool RingPlay(LPCWSTR path, bool applyAlarmVolume);
+// Sets RingStopping and stops RingStream; nothing on an empty slot.
+void RingStop();
+// Closes RingStream and removes the ring's user; with restoreVolume and an alarm with its
+// own volume, puts back the saved volume and the vibrate profile.
+void RingClose(bool restoreVolume);
+
+// ---- The chime --------------------------------------------------------------------------
+
+// Plays a sound once on ChimeStream and adds a user of the engine that stays until the
+// caller's SoundSystemClose. Each of six failed opens shows a box with the path and the
+// caption ChimeOpenFailedCaption, then ChimeUnplayableText follows and the result is false.
+bool ChimePlay(LPCWSTR path);
+void ChimeStop();
+// Closes ChimeStream; does not remove the user.
+void ChimeClose();
+
+// ---- The sleep player's track -----------------------------------------------------------
+
+// Opens one track into SleepStream (once, no retry: the sleep player retries) with the
+// sleep end handler, and reads its tags into TrackTitle, TrackArtist and TrackAlbum
+// (app/sound/sleep_state.h), setting TrackInfoChanged. loop: the sleep list has exactly
+// one entry, which the engine then repeats by itself.
+bool SleepStreamOpen(const char* path, LPCWSTR widePath, bool loop);
+// Sets SleepStopping and stops SleepStream; nothing on an empty slot.
+void SleepStreamStop();
+// Closes SleepStream; does not remove a user.
+void SleepStreamClose();
+
+// ---- Volume and sound profile -----------------------------------------------------------
+
+DWORD GetWaveVolume();
+void SetWaveVolume(DWORD volume);
+// The volume word of an alarm volume step: (step x 10) x 655.35 truncated, low word only
+// (step 5 is 0x7FFF, 10 is 0xFFFF). Steps outside 0 to 10 count as the nearest of them.
+DWORD AlarmVolumeWord(LONG step);
+void SetAlarmVolumeStep(LONG step);
+// The device's overall sound setting is vibrate.
+bool SoundProfileIsVibrate();
+void SoundProfileSetVibrate();
+void SoundProfileSetOn();

@@ -1,0 +1,105 @@
+// The ring: its volume and sound profile around the ring, and its repetition.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/shell/program_state.h"
+#include "app/sound/ringing_state.h"
+#include "app/sound/sound.h"
+#include "app/sound/sound_layer_fixture.h"
+#include "base/unicode.h"
+#include "core/alarm_store.h"
+#include "corv/fsound.h"
+
+namespace corv::testing {
+namespace {
+
+using RingTest = SoundLayerTest;
+
+constexpr DWORD kUserVolume = 0x44443333u;
+
+struct VolumeCase {
+  const char* name;
+  bool apply_alarm_volume;
+  bool use_system_volume;
+  bool os_version_5;
+  const char* profile_before;
+  DWORD volume_while_ringing;
+  const char* profile_while_ringing;
+  bool profile_written;  // any "sound.profile" line at all
+};
+
+TEST_F(RingTest, AlarmVolumeAndProfileHoldOnlyWhileTheRingRings) {
+  const VolumeCase kCases[] = {
+      {"own volume, vibrate, version 5", true, false, true, "vibrate", 0x7FFF, "sound", true},
+      {"own volume, sound on, version 5", true, false, true, "sound", 0x7FFF, "sound", false},
+      {"own volume, vibrate, version 4", true, false, false, "vibrate", 0x7FFF, "vibrate", false},
+      {"system volume", true, true, true, "vibrate", kUserVolume, "vibrate", false},
+      {"countdown ring", false, false, true, "vibrate", kUserVolume, "vibrate", false},
+  };
+  std::u16string tone = make_tone("ring.wav", 0.2);
+  for (const VolumeCase& row : kCases) {
+    SCOPED_TRACE(row.name);
+    size_t profile_lines = log_lines("sound.profile").size();
+    device_.set_property("sound_profile", row.profile_before);
+    device_.set_property("volume", "0x44443333");
+    IsOsVersion5 = row.os_version_5 ? 1 : 0;
+    RingingAlarmIndex = 3;
+    AlarmTable[3].UseSystemVol = row.use_system_volume ? TRUE : FALSE;
+    AlarmTable[3].Volume = 5;
+
+    ASSERT_TRUE(RingPlay(tone.c_str(), row.apply_alarm_volume));
+    EXPECT_EQ(GetWaveVolume(), row.volume_while_ringing);
+    EXPECT_EQ(profile(), row.profile_while_ringing);
+    RingStop();
+    RingClose(row.apply_alarm_volume);
+
+    EXPECT_EQ(GetWaveVolume(), kUserVolume);
+    EXPECT_EQ(profile(), row.profile_before);
+    EXPECT_EQ(log_lines("sound.profile").size() > profile_lines, row.profile_written);
+    EXPECT_EQ(SoundOpenCount, 0);
+    EXPECT_EQ(RingStream.load(), nullptr);
+  }
+}
+
+TEST_F(RingTest, RepeatsHalfASecondApartUntilStopped) {
+  std::u16string tone = make_tone("short.wav", 0.1);
+  ASSERT_TRUE(RingPlay(tone.c_str(), false));
+  ASSERT_TRUE(wait_until([&] { return lines_for("sound.play", tone).size() >= 3; },
+                         std::chrono::seconds(20)));
+  std::vector<std::string> plays = lines_for("sound.play", tone);
+  // Each repetition waits its half second after the end; the disk output plays the tenth
+  // of a second of sound in far less than that.
+  for (size_t index = 1; index < plays.size(); ++index) {
+    EXPECT_GE(log_time_ms(plays[index]) - log_time_ms(plays[index - 1]), 450);
+  }
+  RingStop();
+  size_t after_stop = lines_for("sound.play", tone).size();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(lines_for("sound.play", tone).size(), after_stop) << "the ring started again";
+  RingClose(false);
+  EXPECT_FALSE(lines_for("sound.close", tone).empty());
+}
+
+TEST_F(RingTest, AFileThatDoesNotOpenPutsTheVolumeBackAndReportsNothing) {
+  device_.set_property("sound_profile", "vibrate");
+  device_.set_property("volume", "0x44443333");
+  AlarmTable[0].UseSystemVol = FALSE;
+  AlarmTable[0].Volume = 10;
+  EXPECT_FALSE(RingPlay(u"\\My Documents\\missing.wav", true));
+  EXPECT_EQ(lines_for("sound.open", u"\\My Documents\\missing.wav").size(), 6u);
+  EXPECT_EQ(GetWaveVolume(), kUserVolume);
+  EXPECT_EQ(profile(), "vibrate");
+  EXPECT_TRUE(log_lines("msgbox").empty());
+  // The engine's user stays until the caller's RingClose.
+  EXPECT_EQ(SoundOpenCount, 1);
+  RingStop();
+  RingClose(true);
+  EXPECT_EQ(SoundOpenCount, 0);
+  EXPECT_EQ(GetWaveVolume(), kUserVolume);
+  EXPECT_EQ(profile(), "vibrate");
+}
+
+}  // namespace
+}  // namespace corv::testing
