@@ -26,9 +26,7 @@ void EndToEndTest::TearDown() {
 }
 
 int EndToEndTest::corv(const std::vector<std::string>& arguments) {
-  std::vector<std::string> command{std::string(CORV_BUILD_DIR) + "/tools/corv-device"};
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  return run_host_program(command, device_.folder() / "corv-output.txt");
+  return run_device_command(arguments, device_.folder()).exit_code;
 }
 
 DWORD EndToEndTest::start(const char16_t* program, const char16_t* command_line) {

@@ -39,13 +39,6 @@ LRESULT PainterProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   return 0;
 }
 
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
 }  // namespace
 
 bool same_rect(const RECT& a, const RECT& b) {
@@ -109,34 +102,8 @@ COLORREF DisplayTest::screen_pixel(int x, int y) {
 }
 
 CommandRun DisplayTest::corv(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), CORV_BUILD_DIR "/tools/corv-device");
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  std::filesystem::path out = device_.folder() / "stdout.txt";
-  std::filesystem::path error = device_.folder() / "stderr.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, error.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  CommandRun run;
-  pid_t pid = 0;
-  int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    ADD_FAILURE() << "cannot start " << argv[0];
-    return run;
-  }
-  int status = 0;
   // The command may ask this process's screen too: keep serving it meanwhile.
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = read_text(out);
-  run.error = read_text(error);
-  return run;
+  return run_device_command(std::move(arguments), device_.folder(), [this] { pump(); });
 }
 
 pid_t DisplayTest::start_peer(const std::vector<std::string>& arguments) {

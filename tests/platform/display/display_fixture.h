@@ -10,6 +10,7 @@
 
 #include "corv/gdi.h"
 #include "platform/window/window_fixture.h"
+#include "support/host_program.h"
 
 namespace corv::testing {
 
@@ -17,12 +18,6 @@ struct SeenPaint {
   HWND window;
   RECT paint;  // rcPaint
   BOOL erase;  // fErase
-};
-
-struct CommandRun {
-  int exit_code = -1;
-  std::string out;
-  std::string error;
 };
 
 bool same_rect(const RECT& a, const RECT& b);

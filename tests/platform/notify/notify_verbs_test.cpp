@@ -1,17 +1,14 @@
 // The device command's notification and clock verbs, run as a user runs them.
-#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-
-#include <fstream>
-#include <sstream>
 
 #include "base/clock.h"
 #include "base/device.h"
 #include "corv/files.h"
 #include "corv/process.h"
 #include "platform/notify/notify_fixture.h"
+#include "support/host_program.h"
 
 extern char** environ;
 
@@ -21,34 +18,14 @@ namespace fs = std::filesystem;
 
 struct VerbResult {
   int code = -1;
-  std::string out;
+  std::string out;  // standard output, then standard error
 };
 
 class NotifyVerbsTest : public NotifyTest {
  protected:
-  // Runs corv-device with the arguments; stdout and stderr together in out.
   VerbResult corv(std::vector<std::string> arguments) {
-    std::string program = std::string(CORV_BUILD_DIR) + "/tools/corv-device";
-    std::vector<char*> argv{program.data()};
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    fs::path out = device_.folder() / "verb.out";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    VerbResult run;
-    if (::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-      int status = 0;
-      if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.code = WEXITSTATUS(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    std::ifstream in(out);
-    std::stringstream text;
-    text << in.rdbuf();
-    run.out = text.str();
-    return run;
+    CommandRun run = run_device_command(std::move(arguments), device_.folder());
+    return VerbResult{run.exit_code, run.out + run.error};
   }
 };
 

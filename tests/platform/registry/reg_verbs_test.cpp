@@ -1,65 +1,24 @@
 // corv reg set/get/dump, run as the built device command on a throw-away device.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "corv/registry.h"
+#include "support/host_program.h"
 #include "support/test_device.h"
-
-extern char** environ;
 
 namespace {
 
+using corv::testing::CommandRun;
+using corv::testing::run_device_command;
 using corv::testing::TestDevice;
-
-struct CommandRun {
-  int exit_code = -1;
-  std::string out;
-  std::string error;
-};
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 class RegVerbsTest : public ::testing::Test {
  protected:
-  // Runs corv-device with the arguments on this test's device (CORV_DEVICE is inherited).
+  // Runs corv-device with the arguments on this test's device.
   CommandRun corv(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), CORV_BUILD_DIR "/tools/corv-device");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::filesystem::path out = device_.folder() / "stdout.txt";
-    std::filesystem::path error = device_.folder() / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, error.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    CommandRun run;
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << argv[0];
-      return run;
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = read_file(out);
-    run.error = read_file(error);
-    return run;
+    return run_device_command(std::move(arguments), device_.folder());
   }
 
   TestDevice device_;
