@@ -15,6 +15,9 @@ constexpr BYTE DropDown = TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE;
 
 constexpr MenuItemTemplate Separator = {MF_SEPARATOR, 0, nullptr, nullptr, 0};
 
+// One item a line, as the menus read.
+// clang-format off
+
 // ---- Menu 172 (older flavour) ----
 
 const MenuItemTemplate FileItems172[] = {
@@ -123,6 +126,8 @@ const MenuBarButtonTemplate Bar320[] = {
 const MenuBarButtonTemplate Bar329[] = {
     {I_IMAGENONE, 2, TBSTATE_ENABLED, SoftKey, 40032, NOMENU},
 };
+
+// clang-format on
 
 }  // namespace
 

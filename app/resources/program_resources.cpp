@@ -7,9 +7,10 @@
 
 void RegisterProgramResources() {
   // No dialog templates yet (the last two fields).
-  static const ResourceTable table = {ProgramStrings,  ProgramStringCount,  ProgramBitmaps,
-                                      ProgramBitmapCount, ProgramMenus,     ProgramMenuCount,
-                                      ProgramMenuBars, ProgramMenuBarCount, nullptr,
-                                      0};
+  static const ResourceTable table = {ProgramStrings,  ProgramStringCount,
+                                      ProgramBitmaps,  ProgramBitmapCount,
+                                      ProgramMenus,    ProgramMenuCount,
+                                      ProgramMenuBars, ProgramMenuBarCount,
+                                      nullptr,         0};
   RegisterResources(&table);
 }

@@ -118,6 +118,13 @@ DeviceConfig parse_config(std::istream& in, BadValues& bad) {
   if (auto found = values.find("host_programs"); found != values.end()) {
     config.host_programs = found->second;
   }
+  if (auto found = values.find("message_boxes"); found != values.end()) {
+    if (found->second == "auto" || found->second == "screen" || found->second == "log") {
+      config.message_boxes = found->second;
+    } else {
+      bad.emplace_back("message_boxes", found->second);
+    }
+  }
   if (config.screen_width <= 0 || config.screen_height <= 0) {
     config.screen_width = 240;
     config.screen_height = 320;

@@ -44,6 +44,10 @@ struct DeviceConfig {
   std::vector<std::pair<std::string, std::string>> storage_cards;
   // Host folder the installer put the built programs' host binaries in.
   std::string host_programs;
+  // Where message boxes show: "auto" (drawn when the host has a display), "screen"
+  // (always drawn, even headless: tests answer them with `corv key`) or "log" (never
+  // drawn: logged and answered at once).
+  std::string message_boxes = "auto";
 };
 
 // A snapshot of device.conf as it is now.

@@ -13,6 +13,7 @@ struct BuiltinClass {
 
 constexpr BuiltinClass BuiltinClasses[] = {
     {WC_STATIC, register_static_class},
+    {WC_BUTTON, register_button_class},
 };
 
 }  // namespace

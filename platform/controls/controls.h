@@ -12,5 +12,6 @@ bool register_builtin_class(LPCWSTR class_name);
 void register_builtin_classes();
 
 void register_static_class();
+void register_button_class();
 
 }  // namespace corv::controls

@@ -13,8 +13,42 @@ constexpr COLORREF DefaultTextColour = RGB(0, 0, 0);
 constexpr DWORD AlignmentStyles = SS_CENTER | SS_RIGHT;
 
 struct StaticState {
-  HFONT font = nullptr;  // WM_SETFONT's; null draws with the system font
+  HFONT font = nullptr;     // WM_SETFONT's; null draws with the system font
+  HBITMAP image = nullptr;  // SS_BITMAP: STM_SETIMAGE's picture, the caller's
 };
+
+bool Static_IsPicture(HWND window) {
+  return (static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)) & SS_TYPEMASK) == SS_BITMAP;
+}
+
+// A picture control draws its bitmap at the bitmap's own size, from the top left or
+// centred (SS_CENTERIMAGE).
+void Static_PaintPicture(HWND window, StaticState* state, HDC context, const RECT& client) {
+  BITMAP info{};
+  if (state == nullptr || state->image == nullptr ||
+      GetObjectW(state->image, sizeof info, &info) == 0) {
+    return;
+  }
+  int x = 0;
+  int y = 0;
+  if ((GetWindowLongW(window, GWL_STYLE) & SS_CENTERIMAGE) != 0) {
+    x = (client.right - info.bmWidth) / 2;
+    y = (client.bottom - info.bmHeight) / 2;
+  }
+  HDC picture = CreateCompatibleDC(context);
+  HGDIOBJ previous = SelectObject(picture, state->image);
+  BitBlt(context, x, y, info.bmWidth, info.bmHeight, picture, 0, 0, SRCCOPY);
+  SelectObject(picture, previous);
+  DeleteDC(picture);
+}
+
+LRESULT Static_SetImage(HWND window, StaticState* state, WPARAM type, HBITMAP image) {
+  if (state == nullptr || type != IMAGE_BITMAP) return 0;
+  HBITMAP previous = state->image;
+  state->image = image;
+  InvalidateRect(window, nullptr, FALSE);
+  return reinterpret_cast<LRESULT>(previous);
+}
 
 StaticState* Static_GetState(HWND window) {
   return reinterpret_cast<StaticState*>(GetWindowLongW(window, 0));
@@ -53,6 +87,10 @@ void Static_Paint(HWND window, StaticState* state, HDC context) {
     brush = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
   }
   FillRect(context, &client, brush);
+  if (Static_IsPicture(window)) {
+    Static_PaintPicture(window, state, context, client);
+    return;
+  }
 
   int length = GetWindowTextLengthW(window);
   if (length <= 0) return;
@@ -116,6 +154,11 @@ LRESULT StaticWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam
       return 0;
     case WM_GETFONT:
       return state != nullptr ? reinterpret_cast<LRESULT>(state->font) : 0;
+    case STM_SETIMAGE:
+      return Static_SetImage(window, state, wparam, reinterpret_cast<HBITMAP>(lparam));
+    case STM_GETIMAGE:
+      return state != nullptr && wparam == IMAGE_BITMAP ? reinterpret_cast<LRESULT>(state->image)
+                                                        : 0;
     case WM_ENABLE:
       InvalidateRect(window, nullptr, FALSE);
       return 0;

@@ -47,6 +47,10 @@ const BitmapResource* find_bitmap_resource(WORD id) {
 
 }  // namespace
 
+namespace corv::gdi {
+const ResourceTable* registered_resources() { return registered_table(); }
+}  // namespace corv::gdi
+
 void RegisterResources(const ResourceTable* table) { registered_table() = table; }
 
 int LoadStringW(HINSTANCE /*instance: one table per process*/, UINT id, LPWSTR buffer,

@@ -32,6 +32,7 @@ using LPARAM = intptr_t;
 using LRESULT = intptr_t;
 using LONG_PTR = intptr_t;
 using UINT_PTR = uintptr_t;
+using INT_PTR = intptr_t;
 using ATOM = WORD;
 
 #ifndef CALLBACK
@@ -83,10 +84,12 @@ constexpr UINT WM_ERASEBKGND = 0x0014;
 constexpr UINT WM_SHOWWINDOW = 0x0018;  // wParam: TRUE when shown
 constexpr UINT WM_SETTINGCHANGE = 0x001A;
 constexpr UINT WM_WININICHANGE = WM_SETTINGCHANGE;
-constexpr UINT WM_SETFONT = 0x0030;  // wParam: HFONT (null: the system font); lParam: redraw
-constexpr UINT WM_GETFONT = 0x0031;  // answers the HFONT, null for the system font
+constexpr UINT WM_NEXTDLGCTL = 0x0028;  // wParam: the control (lParam TRUE) or back (non-zero)
+constexpr UINT WM_SETFONT = 0x0030;     // wParam: HFONT (null: the system font); lParam: redraw
+constexpr UINT WM_GETFONT = 0x0031;     // answers the HFONT, null for the system font
 constexpr UINT WM_HELP = 0x0053;
-constexpr UINT WM_NCDESTROY = 0x0082;  // the last message a window receives
+constexpr UINT WM_NCDESTROY = 0x0082;   // the last message a window receives
+constexpr UINT WM_GETDLGCODE = 0x0087;  // a control's DLGC_* answer: which keys it keeps
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;
@@ -94,6 +97,10 @@ constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;  // wParam: notification code (high), command id (low)
 constexpr UINT WM_TIMER = 0x0113;    // wParam: the timer id; lParam: its TIMERPROC or 0
 constexpr UINT WM_INITMENUPOPUP = 0x0117;
+constexpr UINT WM_CTLCOLOREDIT = 0x0133;  // wParam: the control's context; lParam: the control
+constexpr UINT WM_CTLCOLORLISTBOX = 0x0134;
+constexpr UINT WM_CTLCOLORBTN = 0x0135;
+constexpr UINT WM_CTLCOLORDLG = 0x0136;
 constexpr UINT WM_CTLCOLORSTATIC = 0x0138;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
@@ -111,8 +118,11 @@ constexpr WPARAM SIZE_RESTORED = 0;
 // Keys of the device (WM_KEYDOWN and WM_KEYUP wParam): F1 and F2 are the soft keys under
 // the menu bar, Escape is Back, the arrows and Enter navigate. lParam: repeat count 1,
 // bit 30 set when the key was down before (an auto-repeat, every key-up), bit 31 on key-up.
+constexpr WPARAM VK_BACK = 0x08;
+constexpr WPARAM VK_TAB = 0x09;
 constexpr WPARAM VK_RETURN = 0x0D;
 constexpr WPARAM VK_ESCAPE = 0x1B;
+constexpr WPARAM VK_SPACE = 0x20;
 constexpr WPARAM VK_LEFT = 0x25;
 constexpr WPARAM VK_UP = 0x26;
 constexpr WPARAM VK_RIGHT = 0x27;
@@ -354,9 +364,203 @@ HWND GetForegroundWindow();
 // This process's active top-level window, or null.
 HWND GetActiveWindow();
 
+// ---- Keyboard focus --------------------------------------------------------------------
+//
+// One window of the process has the focus. Keys still arrive at the active window; a
+// dialog hands them on to its focus control (below). SetFocus sends WM_KILLFOCUS
+// (wParam: the new focus) to the old focus and WM_SETFOCUS (wParam: the old one) to the
+// new one, and returns the old one; null takes the focus away.
+HWND SetFocus(HWND window);
+HWND GetFocus();
+
+// ---- Dialogs ---------------------------------------------------------------------------
+//
+// A dialog is a top-level window of the class "Dialog" made from a template: a table in
+// the program's code (DialogTemplate in corv/resources.h) registered with its resources
+// and found by number. Positions and sizes in a template are dialog units: a quarter of
+// the dialog font's average character width across and an eighth of its height down
+// (x * tmAveCharWidth / 4, y * tmHeight / 8, with the font of the template's face and
+// points at the device's dots per inch). A dialog without DS_CENTER is placed that far
+// from the top left of the area between the title bar and the menu bar.
+//
+//   INT_PTR SnoozeDialog(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+//     switch (message) {
+//       case WM_INITDIALOG:
+//         ...
+//         return TRUE;  // TRUE: the first WS_TABSTOP control gets the focus
+//       case WM_COMMAND:
+//         if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) {
+//           EndDialog(dialog, LOWORD(wparam));
+//         }
+//         return TRUE;
+//     }
+//     return FALSE;  // the dialog manager's default handling
+//   }
+//   INT_PTR result =
+//       DialogBoxParamW(instance, MAKEINTRESOURCEW(132), main_window, SnoozeDialog, 0);
+//
+// Modal dialogs disable their owner's top-level window, run their own message loop inside
+// the call (which serves every window's timers, posted and sent messages meanwhile, so a
+// modal dialog may open another) and return EndDialog's result once the dialog is gone;
+// -1 when the template is missing or the dialog cannot be made. The log gets
+// "dialog.open" (template, caption) and "dialog.end" (template, caption, result).
+//
+// The dialog procedure answers TRUE for a message it handled, FALSE for the dialog
+// manager's default handling. Where a message needs a result, the procedure stores it
+// with SetWindowLongW(dialog, DWL_MSGRESULT, ...) and returns TRUE; WM_INITDIALOG and the
+// WM_CTLCOLOR* messages take the procedure's return value itself (a brush).
+//
+// Keys arrive at the dialog (the active window). The default handling: F1 and F2 go to
+// its menu bar (corv/shell_ui.h); Escape is the Back key: with a menu bar it comes to the
+// procedure as WM_HOTKEY with HIWORD(lParam) VK_ESCAPE, without one as WM_COMMAND IDCANCEL;
+// Enter presses the focus push button, else sends WM_COMMAND with the default push
+// button's id, else IDOK; Tab, Down and Right move the focus to the next WS_TABSTOP
+// control, Up and Left to the previous one, unless the focus control keeps them
+// (WM_GETDLGCODE DLGC_WANTARROWS / DLGC_WANTALLKEYS); other keys go to the focus control.
+// The default colours (WM_CTLCOLOR*) are black on the dialog's white; WM_CLOSE sends
+// WM_COMMAND IDCANCEL.
+
+struct DialogTemplate;  // corv/resources.h
+using DLGTEMPLATE = DialogTemplate;
+using LPCDLGTEMPLATEW = const DLGTEMPLATE*;
+using DLGPROC = INT_PTR (*)(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+
+constexpr DWORD DS_ABSALIGN = 0x0001;
+constexpr DWORD DS_SETFONT = 0x0040;  // the template's font; without it the system font
+constexpr DWORD DS_MODALFRAME = 0x0080;
+constexpr DWORD DS_SETFOREGROUND = 0x0200;
+constexpr DWORD DS_CENTER = 0x0800;  // centred in the area between the bars
+
+// The dialog class's window extra bytes, for GetWindowLongW. The device is a 64-bit host,
+// so the slots are pointer-sized: DWL_USER is 16, not the handheld's 8; use the names.
+constexpr int DWL_MSGRESULT = 0;
+constexpr int DWL_DLGPROC = static_cast<int>(sizeof(LONG_PTR));
+constexpr int DWL_USER = static_cast<int>(2 * sizeof(LONG_PTR));
+constexpr int DLGWINDOWEXTRA = static_cast<int>(3 * sizeof(LONG_PTR));
+
+constexpr UINT DM_GETDEFID = WM_USER + 0;  // answers MAKELONG(id, DC_HASDEFID) or 0
+constexpr UINT DM_SETDEFID = WM_USER + 1;  // wParam: the default push button's id
+constexpr WORD DC_HASDEFID = 0x534B;
+
+// WM_GETDLGCODE answers.
+constexpr LRESULT DLGC_WANTARROWS = 0x0001;
+constexpr LRESULT DLGC_WANTTAB = 0x0002;
+constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
+constexpr LRESULT DLGC_WANTCHARS = 0x0080;
+constexpr LRESULT DLGC_DEFPUSHBUTTON = 0x0010;
+constexpr LRESULT DLGC_UNDEFPUSHBUTTON = 0x0020;
+constexpr LRESULT DLGC_RADIOBUTTON = 0x0040;
+constexpr LRESULT DLGC_STATIC = 0x0100;
+constexpr LRESULT DLGC_BUTTON = 0x2000;
+
+// The template by number (MAKEINTRESOURCEW) from the program's resources.
+INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR template_name, HWND owner, DLGPROC procedure,
+                        LPARAM parameter);
+inline INT_PTR DialogBoxW(HINSTANCE instance, LPCWSTR template_name, HWND owner,
+                          DLGPROC procedure) {
+  return DialogBoxParamW(instance, template_name, owner, procedure, 0);
+}
+// A template the caller holds (LockResource of FindResourceW(..., RT_DIALOG), or its own).
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_template, HWND owner,
+                                DLGPROC procedure, LPARAM parameter);
+// Ends a modal dialog with a result once the current message is handled (it may be
+// called in WM_INITDIALOG: the dialog then never shows). FALSE for a window that is not
+// a modal dialog.
+BOOL EndDialog(HWND dialog, INT_PTR result);
+// The dialog manager's default handling; the dialog class calls it after the dialog
+// procedure answered FALSE.
+LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+
+// A direct child of the dialog by its id (null, ERROR_CONTROL_ID_NOT_FOUND, when none).
+HWND GetDlgItem(HWND dialog, int id);
+int GetDlgCtrlID(HWND control);
+BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
+UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR text, int capacity);
+// Writes the number in decimal ("-" only when is_signed and below zero).
+BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL is_signed);
+// Reads a decimal number (blanks before it, "-" only when is_signed); *translated (may be
+// null) is FALSE and the result 0 for an empty text, other characters or an overflow.
+UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL is_signed);
+LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wparam, LPARAM lparam);
+// Check boxes and radio buttons (BM_SETCHECK, BM_GETCHECK; corv/controls.h).
+BOOL CheckDlgButton(HWND dialog, int id, UINT check);
+UINT IsDlgButtonChecked(HWND dialog, int id);
+// Checks check_id and clears the other radio buttons first_id..last_id.
+BOOL CheckRadioButton(HWND dialog, int first_id, int last_id, int check_id);
+// The next (previous when backwards) visible, enabled WS_TABSTOP child after control
+// (null: from the start), wrapping around; null when there is none.
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL backwards);
+// Dialog units to pixels with the dialog's font.
+BOOL MapDialogRect(HWND dialog, RECT* rect);
+
+// ---- Menus -----------------------------------------------------------------------------
+//
+// A menu is a list of items: commands (an id and a text), separators and popups (a menu
+// of their own). Menus come from the program's resources (LoadMenuW, and the menu bars of
+// corv/shell_ui.h) or are built with CreatePopupMenu and AppendMenuW. Items are named by
+// command id (MF_BYCOMMAND, which looks into the popups too) or by position
+// (MF_BYPOSITION). Changes show the next time a popup opens; DrawMenuBar redraws a
+// window's menu bar.
+
+constexpr UINT MF_BYCOMMAND = 0x0000;
+constexpr UINT MF_BYPOSITION = 0x0400;
+constexpr UINT MF_STRING = 0x0000;
+constexpr UINT MF_ENABLED = 0x0000;
+constexpr UINT MF_GRAYED = 0x0001;
+constexpr UINT MF_DISABLED = 0x0002;
+constexpr UINT MF_UNCHECKED = 0x0000;
+constexpr UINT MF_CHECKED = 0x0008;
+constexpr UINT MF_POPUP = 0x0010;
+constexpr UINT MF_SEPARATOR = 0x0800;
+
+HMENU CreateMenu();
+HMENU CreatePopupMenu();
+// Destroys the menu and its popups; the menus of menu bars go with their bar.
+BOOL DestroyMenu(HMENU menu);
+BOOL IsMenu(HMENU menu);
+// A copy of the menu resource, which the caller destroys.
+HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name);
+// With MF_POPUP, item is the popup's HMENU (which then belongs to this menu).
+BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR item, LPCWSTR text);
+BOOL DeleteMenu(HMENU menu, UINT item, UINT flags);
+// Return the item's previous MF_GRAYED | MF_DISABLED (MF_CHECKED) bits, or 0xFFFFFFFF
+// when there is no such item.
+DWORD EnableMenuItem(HMENU menu, UINT item, UINT flags);
+DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);
+// The item's MF_* bits (a popup's: MF_POPUP with its item count in the high byte), or
+// 0xFFFFFFFF.
+UINT GetMenuState(HMENU menu, UINT item, UINT flags);
+int GetMenuItemCount(HMENU menu);
+// The command id at a position; 0xFFFFFFFF for a popup, 0 for a separator.
+UINT GetMenuItemID(HMENU menu, int position);
+HMENU GetSubMenu(HMENU menu, int position);
+int GetMenuStringW(HMENU menu, UINT item, LPWSTR text, int capacity, UINT flags);
+// Redraws the menu bar of the window (its soft keys).
+BOOL DrawMenuBar(HWND window);
+
+constexpr UINT TPM_LEFTALIGN = 0x0000;
+constexpr UINT TPM_CENTERALIGN = 0x0004;
+constexpr UINT TPM_RIGHTALIGN = 0x0008;
+constexpr UINT TPM_TOPALIGN = 0x0000;
+constexpr UINT TPM_VCENTERALIGN = 0x0010;
+constexpr UINT TPM_BOTTOMALIGN = 0x0020;
+constexpr UINT TPM_NONOTIFY = 0x0080;
+constexpr UINT TPM_RETURNCMD = 0x0100;
+// Shows a popup at a screen point and runs its modal loop: Up and Down move, Enter or a
+// tap chooses, Right opens a popup item, Left and Escape close. The owner gets
+// WM_INITMENUPOPUP (wParam the popup, lParam its position) before each popup shows, then
+// WM_COMMAND with the chosen id; with TPM_RETURNCMD the id is returned instead (0: none).
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
+                    const RECT* unused);
+
 // ---- Message boxes ---------------------------------------------------------------------
 
 constexpr UINT MB_OK = 0x00000000;
+constexpr UINT MB_OKCANCEL = 0x00000001;
+constexpr UINT MB_YESNOCANCEL = 0x00000003;
+constexpr UINT MB_YESNO = 0x00000004;
+constexpr UINT MB_TYPEMASK = 0x0000000F;
+constexpr UINT MB_ICONMASK = 0x000000F0;
 constexpr UINT MB_ICONERROR = 0x00000010;
 constexpr UINT MB_ICONQUESTION = 0x00000020;
 constexpr UINT MB_ICONWARNING = 0x00000030;
@@ -366,9 +570,21 @@ constexpr UINT MB_TOPMOST = 0x00040000;
 
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
 
-// Shows a message box and waits for its answer. With no screen to show it on, the box
-// is written to the device log and answered OK at once, so no headless program hangs.
+// Shows a message box and waits for its answer: a modal box across the screen's width
+// with the caption in the title bar, the icon, the text broken into lines and its answers
+// on the soft keys (OK; OK and Cancel; Yes and No; Yes and No with Cancel on Back). F1 or
+// Enter answers the left key (OK, Yes), F2 the right one, Escape Cancel (or No, or OK when
+// that is all). The owner's top-level window is disabled while it is open. The log gets
+// "msgbox" (text, caption, answer) once it is answered.
+//
+// Where it is shown: device.conf's message_boxes = screen always draws it (tests answer
+// it with `corv key`), log never does, and auto (the default) draws it when the host has
+// a display (DISPLAY or WAYLAND_DISPLAY, and CORV_HEADLESS not 1). A box that is not drawn
+// is written to the log and answered with the left key's answer (OK, Yes) at once, so no
+// headless program hangs.
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
 // ---- Errors these calls leave for GetLastError ----------------------------------------
@@ -379,3 +595,6 @@ constexpr LONG ERROR_CLASS_ALREADY_EXISTS = 1410;
 constexpr LONG ERROR_CLASS_DOES_NOT_EXIST = 1411;
 constexpr LONG ERROR_CLASS_HAS_WINDOWS = 1412;
 constexpr LONG ERROR_INVALID_INDEX = 1413;
+constexpr LONG ERROR_CONTROL_ID_NOT_FOUND = 1421;
+constexpr LONG ERROR_INVALID_MENU_HANDLE = 1401;
+constexpr LONG ERROR_MENU_ITEM_NOT_FOUND = 1456;
