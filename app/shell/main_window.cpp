@@ -14,15 +14,47 @@
 #include "core/settings_store.h"
 #include "corv/controls.h"
 #include "corv/gdi.h"
+#include "corv/shell_ui.h"
 
 namespace {
 
 constexpr UINT CommandExit = 40001;
+constexpr UINT CommandGeneralSettings = 40002;
+constexpr UINT CommandCancelSnooze = 40005;
+// Menu bars of the two flavours, and the older one's toolbar images.
+constexpr UINT MenuBarSoftKeys = 232;
+constexpr UINT MenuBarOlder = 172;
+constexpr int ToolbarBitmap = 151;
 
 // Brush of the text controls' backgrounds, fetched when the window is made.
 HBRUSH BlackBrush = nullptr;
 
-LRESULT OnCreate() {
+// The older flavour's toolbar: a separator, then cancel snooze and settings.
+void AddOlderFlavourButtons() {
+  static LPCWSTR tooltips[] = {u"", u"", u"Отменить", u"Settings"};
+  SendMessageW(MenuBar, TB_SETTOOLTIPS, 4, reinterpret_cast<LPARAM>(tooltips));
+  static const TBBUTTON buttons[] = {
+      {-1, 0, 0, TBSTYLE_SEP, {}, 0, 0},
+      {0, CommandCancelSnooze, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
+      {1, CommandGeneralSettings, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
+  };
+  SendMessageW(MenuBar, TB_ADDBUTTONS, 3, reinterpret_cast<LPARAM>(buttons));
+}
+
+LRESULT OnCreate(HWND window) {
+  SHMENUBARINFO bar{};
+  bar.cbSize = SHMENUBARINFO_HANDHELD_SIZE;
+  bar.hwndParent = window;
+  bar.dwFlags = 0;
+  bar.nToolBarId = IsOsVersion5 ? MenuBarSoftKeys : MenuBarOlder;
+  bar.hInstRes = ProgramInstance;
+  if (!IsOsVersion5) {
+    bar.nBmpId = ToolbarBitmap;
+    bar.cBmpImages = 2;
+  }
+  if (!SHCreateMenuBar(&bar)) MessageBoxW(window, u"SHCreateMenuBar Failed", u"Error", MB_OK);
+  MenuBar = bar.hwndMB;
+  if (MenuBar != nullptr && !IsOsVersion5) AddOlderFlavourButtons();
   BlackBrush = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   return 0;
 }
@@ -170,7 +202,7 @@ bool CreateMainWindow(HINSTANCE instance) {
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_CREATE:
-      return OnCreate();
+      return OnCreate(window);
     case WM_DESTROY:
       return OnDestroy();
     case WM_CLOSE:

@@ -8,6 +8,7 @@ HINSTANCE ProgramInstance = nullptr;
 WCHAR MainClassName[ClassNameCapacity];
 WCHAR MainWindowTitle[ClassNameCapacity];
 HWND MainWindow = nullptr;
+HWND MenuBar = nullptr;
 BOOL ShuttingDown = FALSE;
 BOOL ReloadOnActivate = FALSE;
 BYTE AlarmRinging = 0;

@@ -18,6 +18,7 @@ extern HINSTANCE ProgramInstance;
 extern WCHAR MainClassName[ClassNameCapacity];
 extern WCHAR MainWindowTitle[ClassNameCapacity];
 extern HWND MainWindow;
+extern HWND MenuBar;  // the main window's menu bar; null when it could not be made
 extern BOOL ShuttingDown;
 extern BOOL ReloadOnActivate;
 extern BYTE AlarmRinging;
