@@ -39,3 +39,8 @@ constexpr WORD BitmapCountdownLandscape = 204;  // 180 x 22
 // The silenced icon keeps its own colours (it is not tinted).
 constexpr WORD BitmapSilencedIcon = 193;       // 16 x 16
 constexpr WORD BitmapSilencedIconSmall = 312;  // 16 x 16
+
+// The red alarm clock of the ringing dialogs (not tinted): portrait screens take the large
+// one, the others the small one.
+constexpr WORD BitmapRingClockLarge = 325;  // 180 x 180
+constexpr WORD BitmapRingClockSmall = 324;  // 125 x 134

@@ -2,15 +2,15 @@
 
 #include "app/resources/bitmap_table.h"
 #include "app/resources/menu_bars.h"
+#include "app/resources/ring_dialog_templates.h"
 #include "app/resources/string_table.h"
 #include "corv/resources.h"
 
 void RegisterProgramResources() {
-  // No dialog templates yet (the last two fields).
   static const ResourceTable table = {ProgramStrings,  ProgramStringCount,
                                       ProgramBitmaps,  ProgramBitmapCount,
                                       ProgramMenus,    ProgramMenuCount,
                                       ProgramMenuBars, ProgramMenuBarCount,
-                                      nullptr,         0};
+                                      RingDialogs,     RingDialogCount};
   RegisterResources(&table);
 }

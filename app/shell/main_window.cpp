@@ -2,12 +2,15 @@
 // program that handles it.
 #include "app/shell/main_window.h"
 
+#include "app/shell/alarm_events.h"
 #include "app/shell/clock_face.h"
 #include "app/shell/clock_layout.h"
 #include "app/shell/mode_controls.h"
+#include "app/shell/operating_modes.h"
 #include "app/shell/program_state.h"
 #include "app/shell/status_texts.h"
 #include "app/sound/sleep_state.h"
+#include "app/sound/sound.h"
 #include "core/alarm_store.h"
 #include "core/program_messages.h"
 #include "core/schedule.h"
@@ -59,10 +62,12 @@ LRESULT OnCreate(HWND window) {
   return 0;
 }
 
-// The close path runs once: the timer stops, the text lines go, and the window goes.
+// The close path runs once: the timer stops, the sleep player stops, the text lines go, and
+// the window goes.
 void ClosePath(HWND window) {
   KillTimer(window, ClockTimerId);
   ShuttingDown = TRUE;
+  StopSleepMode();
   DestroyModeControls();
   DestroyWindow(window);
 }
@@ -131,8 +136,15 @@ LRESULT OnScreenChanged(HWND window) {
   return 0;
 }
 
+// Once a second: an ended chime is closed, the face updated, then the mode's own work.
 LRESULT OnTimer(WPARAM timer) {
-  if (timer == ClockTimerId) UpdateClockFace();
+  if (timer != ClockTimerId) return 0;
+  if (ChimeEnded.load()) {
+    ChimeEnded = 0;
+    ChimeClose();
+  }
+  UpdateClockFace();
+  RunModeSecondWork();
   return 0;
 }
 
@@ -228,6 +240,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
     case WM_LBUTTONUP:
       return 0;
     case WM_ALARM_EVENT:
+      if (!ShuttingDown) HandleAlarmEvent(static_cast<int>(wparam));
       return 0;
     case WM_SILENCE_ON:
     case WM_SILENCE_OFF:

@@ -3,6 +3,7 @@
 #include "app/resources/string_ids.h"
 #include "app/shell/clock_face.h"
 #include "app/shell/main_window.h"
+#include "app/shell/operating_modes.h"
 #include "app/shell/program_state.h"
 #include "core/alarm_store.h"
 #include "core/program_messages.h"
@@ -53,6 +54,9 @@ int WinMain(HINSTANCE instance, HINSTANCE previous_instance, LPWSTR command_line
   ShuttingDown = FALSE;
   ReloadOnActivate = FALSE;
   AlarmRinging = 0;
+
+  // 10. No snooze is pending after a start.
+  SetSnoozePending(false);
 
   // 11. A plain start re-arms every alarm; a start for an event handles it from the queue
   // and leaves the registered notifications (a snooze among them) alone.

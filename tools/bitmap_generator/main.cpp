@@ -8,7 +8,8 @@
 // whole of it and it stays crisp when the screen is scaled up. Shapes are described in
 // floating-point pixels and sampled 4 x 4 times per pixel; a pixel is lit when at least
 // half of its samples fall inside. The backgrounds and the silenced icon keep their own
-// colours, none of them pure yellow.
+// colours, none of them pure yellow. So does the ringing dialogs' red alarm clock, which is
+// drawn smooth (antialiased, shaded) on the dialogs' white, since it is never tinted.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -316,6 +317,262 @@ Canvas silenced_icon() {
   return canvas;
 }
 
+// ---- The ringing dialogs' alarm clock -------------------------------------------------------
+
+struct Rgb {
+  double r, g, b;
+};
+
+Rgb mix(const Rgb& a, const Rgb& b, double t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+Colour to_colour(const Rgb& c) {
+  auto channel = [](double v) {
+    return static_cast<Colour>(std::clamp(static_cast<int>(std::lround(v)), 0, 255));
+  };
+  return (channel(c.r) << 16) | (channel(c.g) << 8) | channel(c.b);
+}
+
+Rgb from_colour(Colour c) {
+  return {double((c >> 16) & 0xFF), double((c >> 8) & 0xFF), double(c & 0xFF)};
+}
+
+// Paints a shape over what is there, each pixel in proportion to how many of its 4 x 4
+// samples fall inside (smooth edges), in the colour the shade gives at the pixel's centre.
+void paint(Canvas& canvas, const std::function<bool(double, double)>& inside,
+           const std::function<Rgb(double, double)>& shade) {
+  constexpr int Samples = 4;
+  for (int y = 0; y < canvas.height(); ++y) {
+    for (int x = 0; x < canvas.width(); ++x) {
+      int hits = 0;
+      for (int sy = 0; sy < Samples; ++sy) {
+        for (int sx = 0; sx < Samples; ++sx) {
+          if (inside(x + (sx + 0.5) / Samples, y + (sy + 0.5) / Samples)) ++hits;
+        }
+      }
+      if (hits == 0) continue;
+      double cover = double(hits) / (Samples * Samples);
+      Rgb under = from_colour(canvas.at(x, y));
+      canvas.set(x, y, to_colour(mix(under, shade(x + 0.5, y + 0.5), cover)));
+    }
+  }
+}
+
+// A red, shaded like a ball lit from the upper left: dark at the far edge, a soft
+// highlight near the light.
+Rgb shaded_red(double dx, double dy, double radius) {
+  constexpr Rgb Deep{118, 6, 14};
+  constexpr Rgb Red{214, 28, 34};
+  constexpr Rgb Glint{255, 236, 230};
+  double nx = std::clamp(dx / radius, -1.0, 1.0);
+  double ny = std::clamp(dy / radius, -1.0, 1.0);
+  double nz = std::sqrt(std::max(0.0, 1 - nx * nx - ny * ny));
+  const double lx = -0.48, ly = -0.62, lz = 0.62;  // towards the light, unit length
+  double diffuse = std::max(0.0, nx * lx + ny * ly + nz * lz);
+  Rgb colour = mix(Deep, Red, std::min(1.0, 0.25 + diffuse));
+  // The reflection of the light towards the viewer.
+  double reflect_z = 2 * diffuse * nz - lz;
+  double glint = std::pow(std::max(0.0, reflect_z), 24) * 0.85;
+  return mix(colour, Glint, glint);
+}
+
+// A twin-bell alarm clock, ringing: a red case on two feet, a cream dial showing ten past
+// ten, two red bells with the hammer between them, and lines of sound beside the bells.
+// Designed on a 180 x 180 grid and scaled to fit the bitmap, centred.
+Canvas ringing_alarm_clock(int width, int height) {
+  Canvas canvas(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) canvas.set(x, y, 0xFFFFFF);
+  }
+  const double scale = std::min(width, height) / 180.0;
+  const double origin_x = (width - 180 * scale) / 2;
+  const double origin_y = (height - 180 * scale) / 2;
+  // Design coordinates of a pixel position.
+  auto design = [&](double x, double y) {
+    return Point{(x - origin_x) / scale, (y - origin_y) / scale};
+  };
+  auto flat = [](Rgb colour) { return [colour](double, double) { return colour; }; };
+  constexpr double Pi = 3.14159265358979323846;
+  auto direction = [&](double degrees_from_up) {
+    double a = degrees_from_up * Pi / 180;
+    return Point{std::sin(a), -std::cos(a)};
+  };
+
+  const Point centre{90, 104};
+  const double radius = 56;
+  const Rgb Outline{92, 6, 12};
+  const Rgb Steel{70, 72, 80};
+  const Rgb Ink{34, 34, 42};
+
+  // Feet, behind the case.
+  for (double side : {-1.0, 1.0}) {
+    Point from{centre.x + side * 34, centre.y + 40};
+    Point to{centre.x + side * 50, centre.y + 66};
+    paint(
+        canvas,
+        [&](double x, double y) { return distance_to_segment(design(x, y), from, to) <= 6.5; },
+        flat(Outline));
+  }
+
+  // The hammer between the bells, and its ball.
+  const Point hammer_top{90, centre.y - radius - 20};
+  paint(
+      canvas,
+      [&](double x, double y) {
+        return distance_to_segment(design(x, y), {90, centre.y - radius + 4}, hammer_top) <= 3;
+      },
+      flat(Steel));
+  paint(
+      canvas,
+      [&](double x, double y) {
+        Point p = design(x, y);
+        return std::hypot(p.x - hammer_top.x, p.y - hammer_top.y) <= 6.5;
+      },
+      [&](double x, double y) {
+        Point p = design(x, y);
+        double t = std::clamp((p.x - hammer_top.x + p.y - hammer_top.y + 9) / 18, 0.0, 1.0);
+        return mix(Rgb{200, 202, 210}, Steel, t);
+      });
+
+  // The bells: domes leaning out over the case, each with a knob and lines of sound.
+  for (double side : {-1.0, 1.0}) {
+    Point out = direction(side * 42);
+    Point bell{centre.x + out.x * (radius - 2), centre.y + out.y * (radius - 2)};
+    const double bell_radius = 27;
+    auto in_dome = [&](Point p, double grow) {
+      double dx = p.x - bell.x;
+      double dy = p.y - bell.y;
+      return std::hypot(dx, dy) <= bell_radius + grow && dx * out.x + dy * out.y >= -2 - grow;
+    };
+    paint(
+        canvas, [&](double x, double y) { return in_dome(design(x, y), 2); }, flat(Outline));
+    paint(
+        canvas, [&](double x, double y) { return in_dome(design(x, y), 0); },
+        [&](double x, double y) {
+          Point p = design(x, y);
+          return shaded_red(p.x - bell.x, p.y - bell.y, bell_radius + 2);
+        });
+    Point knob{bell.x + out.x * (bell_radius + 3), bell.y + out.y * (bell_radius + 3)};
+    paint(
+        canvas,
+        [&](double x, double y) {
+          Point p = design(x, y);
+          return std::hypot(p.x - knob.x, p.y - knob.y) <= 4.5;
+        },
+        flat(Steel));
+    for (double reach : {bell_radius + 11, bell_radius + 19}) {
+      paint(
+          canvas,
+          [&](double x, double y) {
+            Point p = design(x, y);
+            double dx = p.x - bell.x;
+            double dy = p.y - bell.y;
+            double distance = std::hypot(dx, dy);
+            if (std::abs(distance - reach) > 1.6 || distance == 0) return false;
+            double cosine = (dx * out.x + dy * out.y) / distance;
+            return cosine >= std::cos(26 * Pi / 180);
+          },
+          flat(Ink));
+    }
+  }
+
+  // The case: a dark rim, then the shaded red.
+  paint(
+      canvas,
+      [&](double x, double y) {
+        Point p = design(x, y);
+        return std::hypot(p.x - centre.x, p.y - centre.y) <= radius + 2.5;
+      },
+      flat(Outline));
+  paint(
+      canvas,
+      [&](double x, double y) {
+        Point p = design(x, y);
+        return std::hypot(p.x - centre.x, p.y - centre.y) <= radius;
+      },
+      [&](double x, double y) {
+        Point p = design(x, y);
+        return shaded_red(p.x - centre.x, p.y - centre.y, radius);
+      });
+
+  // The dial: cream, a shade darker towards its top rim, inside a thin dark ring.
+  const double dial = 43;
+  paint(
+      canvas,
+      [&](double x, double y) {
+        Point p = design(x, y);
+        return std::hypot(p.x - centre.x, p.y - centre.y) <= dial + 2;
+      },
+      flat(Outline));
+  paint(
+      canvas,
+      [&](double x, double y) {
+        Point p = design(x, y);
+        return std::hypot(p.x - centre.x, p.y - centre.y) <= dial;
+      },
+      [&](double x, double y) {
+        Point p = design(x, y);
+        double t = std::clamp((centre.y - p.y) / dial, 0.0, 1.0);
+        return mix(Rgb{252, 249, 238}, Rgb{226, 220, 204}, t * t);
+      });
+
+  // Twelve marks, the quarters longer.
+  for (int hour = 0; hour < 12; ++hour) {
+    Point d = direction(hour * 30);
+    double inner = hour % 3 == 0 ? dial - 11 : dial - 7;
+    double half_width = hour % 3 == 0 ? 1.9 : 1.2;
+    Point from{centre.x + d.x * inner, centre.y + d.y * inner};
+    Point to{centre.x + d.x * (dial - 3), centre.y + d.y * (dial - 3)};
+    paint(
+        canvas,
+        [&](double x, double y) {
+          return distance_to_segment(design(x, y), from, to) <= half_width;
+        },
+        flat(Ink));
+  }
+
+  // Ten past ten, with a red seconds hand.
+  struct Hand {
+    double degrees;
+    double length;
+    double tail;
+    double half_width;
+    Rgb colour;
+  };
+  const Hand hands[] = {
+      {-55, dial * 0.55, 5, 2.8, Ink},
+      {60, dial * 0.82, 6, 2.0, Ink},
+      {200, dial * 0.86, 10, 0.9, Rgb{200, 24, 30}},
+  };
+  for (const Hand& hand : hands) {
+    Point d = direction(hand.degrees);
+    Point tip{centre.x + d.x * hand.length, centre.y + d.y * hand.length};
+    Point tail{centre.x - d.x * hand.tail, centre.y - d.y * hand.tail};
+    paint(
+        canvas,
+        [&](double x, double y) {
+          return distance_to_segment(design(x, y), tail, tip) <= hand.half_width;
+        },
+        flat(hand.colour));
+  }
+  paint(
+      canvas,
+      [&](double x, double y) {
+        Point p = design(x, y);
+        return std::hypot(p.x - centre.x, p.y - centre.y) <= 4;
+      },
+      flat(Rgb{200, 24, 30}));
+  paint(
+      canvas,
+      [&](double x, double y) {
+        Point p = design(x, y);
+        return std::hypot(p.x - centre.x, p.y - centre.y) <= 1.6;
+      },
+      flat(Ink));
+  return canvas;
+}
+
 // ---- BMP files -------------------------------------------------------------------------------
 
 void put16(std::vector<uint8_t>& out, uint32_t value) {
@@ -462,6 +719,10 @@ std::vector<Picture> draw_all() {
   colon(BitmapColonLitSmall, 20, 65, SmallFace, true, "small");
   colon(BitmapColonDarkSmall, 21, 70, SmallFace, false, "small");
   pictures.push_back({BitmapSilencedIconSmall, "small silenced icon", silenced_icon()});
+
+  // The ringing dialogs: the large clock on portrait screens, the small one elsewhere.
+  pictures.push_back({BitmapRingClockLarge, "ringing alarm clock, large", ringing_alarm_clock(180, 180)});
+  pictures.push_back({BitmapRingClockSmall, "ringing alarm clock, small", ringing_alarm_clock(125, 134)});
   return pictures;
 }
 

@@ -1,0 +1,20 @@
+// Ids of the main program's dialog templates and of their soft-key bars.
+#pragma once
+
+#include "corv/types.h"
+
+// The ringing dialogs, one template per screen class (1: portrait, 0: 176x220,
+// -1: landscape).
+constexpr WORD DialogAlarmRingPortrait = 326;
+constexpr WORD DialogAlarmRingSmall = 120;
+constexpr WORD DialogAlarmRingLandscape = 218;
+constexpr WORD DialogCountdownRingPortrait = 327;
+constexpr WORD DialogCountdownRingSmall = 196;
+constexpr WORD DialogCountdownRingLandscape = 321;
+
+// The red alarm clock of the ringing dialogs: a picture control of a bitmap.
+constexpr WORD RingPictureId = 1000;
+
+// Soft-key bars: snooze and stop; stop alone.
+constexpr UINT MenuBarAlarmRing = 318;
+constexpr UINT MenuBarCountdownRing = 319;

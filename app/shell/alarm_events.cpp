@@ -1,0 +1,135 @@
+// The handling of alarm events: ringing, the countdown's end and the hourly chime.
+#include "app/shell/alarm_events.h"
+
+#include "app/shell/operating_modes.h"
+#include "app/shell/program_state.h"
+#include "app/sound/ring_dialogs.h"
+#include "app/sound/ringing_state.h"
+#include "app/sound/sound.h"
+#include "core/alarm_store.h"
+#include "core/schedule.h"
+#include "core/settings_store.h"
+#include "corv/text.h"
+#include "corv/wave_audio.h"
+
+namespace {
+
+constexpr UINT DefaultBeep = 0xFFFFFFFF;
+constexpr DWORD WaitAfterBeep = 1000;
+constexpr UINT NoMoveNoSize = SWP_NOMOVE | SWP_NOSIZE;
+constexpr WCHAR BuiltInChime[] = u"CBell.wav";
+constexpr WCHAR MaxTimeReachedText[] =
+    u"Сигнал был выключён, было достигнуто максимальное время";
+constexpr WCHAR ProgramCaption[] = u"Corvane";
+constexpr int MessageCapacity = MAX_PATH + 96;
+
+bool RingingHeldOff() { return AlarmRinging || Settings.Silenced; }
+
+// An alarm that does not ring (or has rung) waits for its next regular occurrence.
+void RearmAlarm(int id) {
+  if (AlarmTable[id].AlarmOn) {
+    ArmAlarm(id, MainWindow);
+  } else {
+    ClearAlarm(id);
+  }
+}
+
+void RingAlarm(int id) {
+  // 1.
+  if (RingingHeldOff()) {
+    RearmAlarm(id);
+    return;
+  }
+  // 2. An alarm ends the sleep player and a running countdown.
+  if (OperatingMode == ModeSleep) StopSleepMode();
+  if (OperatingMode == ModeCountdown) EndCountdownMode();
+  // 3.
+  AlarmRinging = 1;
+  MaxTimeReached = 0;
+  RingingAlarmIndex = id;
+  // 4.
+  MessageBeep(DefaultBeep);
+  Sleep(WaitAfterBeep);
+  // 5. to 7.
+  SetWindowPos(MainWindow, HWND_TOP, 0, 0, 0, 0, NoMoveNoSize);
+  SetSnoozePending(false);
+  RingIsTest = 0;
+  INT_PTR result = RunAlarmRingDialog(nullptr);
+  // 8.
+  SetWindowPos(MainWindow, HWND_NOTOPMOST, 0, 0, 0, 0, NoMoveNoSize);
+  // 9. The snooze is registered already; a stop uses up the notification that fired.
+  if (result == IDOK) {
+    SetSnoozePending(true);
+  } else {
+    if (AlarmTable[id].AlarmOn) {
+      AlarmTable[id].AlarmHandle = 0;
+      ArmAlarm(id, MainWindow);
+    } else {
+      ClearAlarm(id);
+    }
+    SetSnoozePending(false);
+  }
+  // 10.
+  AlarmRinging = 0;
+  if (MaxTimeReached) {
+    MessageBoxW(nullptr, MaxTimeReachedText, ProgramCaption, MB_OK);
+    MaxTimeReached = 0;
+  }
+}
+
+void EndOfCountdown() {
+  // 1.
+  if (!RingingHeldOff()) {
+    MessageBeep(DefaultBeep);
+    RunCountdownRingDialog(nullptr);
+    SetWindowPos(MainWindow, HWND_NOTOPMOST, 0, 0, 0, 0, NoMoveNoSize);
+  }
+  // 2. and 3.
+  EndCountdownMode();
+  EnableWindow(GetForegroundWindow(), TRUE);
+}
+
+void PlayHourlyChime() {
+  WCHAR builtIn[MAX_PATH];
+  BuiltInSoundPath(BuiltInChime, builtIn, MAX_PATH);
+  WCHAR file[MAX_PATH];
+  LPCWSTR chosen = Settings.ChimeSound;
+  bool own = chosen[0] != 0 && lstrcmpW(chosen, BuiltInChime) != 0;
+  lstrcpynW(file, own ? chosen : builtIn, MAX_PATH);
+  if (!SoundFileExists(file)) {
+    lstrcpynW(file, builtIn, MAX_PATH);
+    if (!SoundFileExists(file)) {
+      WCHAR text[MessageCapacity];
+      wnsprintfW(text, MessageCapacity, MissingSoundFormat, builtIn);
+      MessageBoxW(MainWindow, text, u"Error", MB_OK | MB_ICONERROR);
+      return;
+    }
+  }
+  // Returns at once; the main window's timer closes the stream once it has ended.
+  ChimePlay(file);
+}
+
+void HourlyChime() {
+  // 1.
+  if (!RingingHeldOff()) PlayHourlyChime();
+  // 2. The next chime is registered whether or not this one sounded.
+  if (Settings.Chime == 1) {
+    ScheduleChime(MainWindow);
+  } else {
+    ClearChime();
+  }
+  SaveChimeSettings();
+}
+
+}  // namespace
+
+void HandleAlarmEvent(int id) {
+  if (AlarmTable == nullptr) return;
+  if (id >= 0 && id < AlarmCount) {
+    RingAlarm(id);
+  } else if (id == CountdownEventId) {
+    EndOfCountdown();
+  } else if (id == ChimeEventId) {
+    HourlyChime();
+  }
+}

@@ -1,0 +1,234 @@
+// What the running main program does with each alarm event: which ones ring, which are
+// held off and re-armed, what a countdown end and a chime do, and in which order.
+#include "app/shell/alarm_events.h"
+
+#include <gtest/gtest.h>
+
+#include "app/shell/operating_modes.h"
+#include "app/shell/program_state.h"
+#include "app/shell/ring_fixture.h"
+#include "app/sound/ringing_state.h"
+#include "app/sound/sound.h"
+#include "base/unicode.h"
+#include "core/alarm_store.h"
+#include "core/schedule.h"
+#include "core/settings_store.h"
+#include "corv/registry.h"
+#include "support/device_log_reader.h"
+
+namespace corv::testing {
+namespace {
+
+using AlarmEventsTest = RingTest;
+
+bool stop_open_dialog() {
+  HWND dialog = RingTest::open_dialog();
+  if (dialog == nullptr) return false;
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+  return true;
+}
+
+DWORD saved_countdown() {
+  HKEY key = nullptr;
+  DWORD value = 0xFFFFFFFF;
+  DWORD size = sizeof value;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Marlstone\\Corvane", 0, 0, &key) == 0) {
+    RegQueryValueExW(key, u"Countdown", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+  }
+  return value;
+}
+
+// The events of the device log among these, in order.
+std::vector<std::string> road(const std::vector<std::string>& events) {
+  std::vector<std::string> seen;
+  for (const std::string& line : RingTest::all_log_lines()) {
+    std::string event = json_field(line, "ev");
+    std::string args = json_field(line, "args");
+    for (const std::string& wanted : events) {
+      if (event == wanted) seen.push_back(args.empty() ? event : event + " " + args);
+    }
+  }
+  return seen;
+}
+
+std::string describe(const std::vector<std::string>& events) {
+  std::string text;
+  for (const std::string& event : events) text += "  " + event + "\n";
+  return text;
+}
+
+// An alarm that fires while another rings, or while every alarm is silenced, does not
+// ring: no beep, no dialog; it waits for its next occurrence, or is removed when it is off.
+TEST_F(AlarmEventsTest, HeldOffAlarmIsRearmedWithoutRinging) {
+  struct Row {
+    const char* what;
+    bool ringing;
+    bool silenced;
+    bool on;
+  };
+  const Row rows[] = {
+      {"another rings, on", true, false, true},
+      {"another rings, off", true, false, false},
+      {"silenced, on", false, true, true},
+      {"silenced, off", false, true, false},
+  };
+  set_up_alarm_three();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    // The alarm's notification is pending when the event arrives.
+    AlarmTable[2].AlarmOn = TRUE;
+    ArmAlarm(2, MainWindow);
+    ASSERT_NE(AlarmTable[2].AlarmHandle, 0u);
+    AlarmTable[2].AlarmOn = row.on ? TRUE : FALSE;
+    AlarmRinging = row.ringing ? 1 : 0;
+    Settings.Silenced = row.silenced ? TRUE : FALSE;
+    size_t beeps = log_lines("sound.beep").size();
+    size_t dialogs = log_lines("dialog.open").size();
+
+    HandleAlarmEvent(2);
+
+    EXPECT_EQ(log_lines("sound.beep").size(), beeps);
+    EXPECT_EQ(log_lines("dialog.open").size(), dialogs);
+    EXPECT_EQ(pending_start(u"/ID:2"), row.on ? "2026-12-23T06:30:00.000" : "");
+    EXPECT_EQ(AlarmTable[2].AlarmHandle != 0, row.on);
+    EXPECT_EQ(AlarmRinging, row.ringing ? 1 : 0);
+  }
+}
+
+TEST_F(AlarmEventsTest, IdsOutsideTheEventsAreIgnored) {
+  set_up_alarm_three();
+  ArmAlarm(2, MainWindow);
+  size_t lines = all_log_lines().size();
+  for (int id : {10, 253, -1, 256}) {
+    SCOPED_TRACE(id);
+    SendMessageW(MainWindow, 0x8001, static_cast<WPARAM>(id), 0);
+  }
+  std::vector<std::string> after = all_log_lines();
+  std::vector<std::string> new_events;
+  for (size_t index = lines; index < after.size(); ++index) {
+    std::string event = json_field(after[index], "ev");
+    if (event != "window.receive") new_events.push_back(event);
+  }
+  EXPECT_TRUE(new_events.empty()) << describe(new_events);
+  EXPECT_EQ(OperatingMode, ModeClock);
+}
+
+// An alarm during a countdown: the countdown's notification goes, Countdown is saved as 0
+// and the window is back to the clock before the beep and the ring.
+TEST_F(AlarmEventsTest, AlarmDuringCountdownEndsTheCountdownThenRings) {
+  set_up_alarm_three();
+  Settings.CountdownTime = 30;
+  ASSERT_TRUE(ScheduleCountdown(MainWindow));
+  Settings.Countdown = TRUE;
+  SaveCountdownSettings();
+  SetOperatingMode(ModeCountdown);
+  ASSERT_NE(pending_start(u"/ID:254"), "");
+  LONG mode_while_ringing = -1;
+  run_steps({[&] {
+    mode_while_ringing = OperatingMode;
+    return stop_open_dialog();
+  }});
+
+  SendMessageW(MainWindow, 0x8001, 2, 0);
+
+  EXPECT_EQ(mode_while_ringing, ModeClock);
+  EXPECT_EQ(pending_start(u"/ID:254"), "");
+  EXPECT_EQ(saved_countdown(), 0u);
+  EXPECT_EQ(Settings.Countdown, FALSE);
+  std::vector<std::string> order = road({"notify.clear", "sound.beep", "dialog.open", "dialog.end"});
+  std::vector<std::string> expected = {"notify.clear /ID:254", "sound.beep", "dialog.open",
+                                       "dialog.end"};
+  std::vector<std::string> tail(order.end() - std::min(order.size(), expected.size()), order.end());
+  EXPECT_EQ(tail, expected) << "expected:\n" << describe(expected) << "actual:\n" << describe(order);
+}
+
+// The countdown's end rings the countdown dialog at the device's own volume, then leaves
+// countdown mode; while silenced it only leaves countdown mode.
+TEST_F(AlarmEventsTest, CountdownEndRingsUnlessSilencedAndEndsCountdownMode) {
+  device_.set_property("volume", "0x44443333");
+  for (bool silenced : {false, true}) {
+    SCOPED_TRACE(silenced ? "silenced" : "not silenced");
+    Settings.Silenced = silenced ? TRUE : FALSE;
+    Settings.Countdown = TRUE;
+    SetOperatingMode(ModeCountdown);
+    size_t dialogs = log_lines("dialog.open").size();
+    size_t beeps = log_lines("sound.beep").size();
+    DWORD volume_while_ringing = 0;
+    std::u16string caption;
+    if (!silenced) {
+      run_steps({[&] {
+        HWND dialog = open_dialog();
+        if (dialog == nullptr) return false;
+        volume_while_ringing = GetWaveVolume();
+        WCHAR text[64] = {};
+        GetWindowTextW(dialog, text, 64);
+        caption = text;
+        press(VK_F1);  // the countdown's one soft key, stop
+        return true;
+      }});
+    }
+
+    HandleAlarmEvent(254);
+
+    EXPECT_EQ(OperatingMode, ModeClock);
+    EXPECT_EQ(saved_countdown(), 0u);
+    EXPECT_EQ(log_lines("dialog.open").size(), dialogs + (silenced ? 0 : 1));
+    EXPECT_EQ(log_lines("sound.beep").size(), beeps + (silenced ? 0 : 1));
+    if (!silenced) {
+      EXPECT_EQ(json_number(log_lines("dialog.open").back(), "template"), 327);
+      EXPECT_EQ(caption, u"Сигнал");
+      EXPECT_EQ(volume_while_ringing, 0x44443333u);
+      EXPECT_EQ(opened_sounds().back(), to_utf8(built_in(u"CBuzzer.wav")));
+      EXPECT_EQ(RingStream.load(), nullptr);
+    }
+  }
+}
+
+TEST_F(AlarmEventsTest, CountdownWithoutAnySoundSaysSoAndEnds) {
+  std::filesystem::remove(host_path(built_in(u"CBuzzer.wav")));
+  Settings.Countdown = TRUE;
+  SetOperatingMode(ModeCountdown);
+  HandleAlarmEvent(254);
+  ASSERT_FALSE(log_lines("msgbox").empty());
+  EXPECT_EQ(json_field(log_lines("msgbox").back(), "text"),
+            "Невозможно найти файл  " + to_utf8(built_in(u"CBuzzer.wav")) +
+                ". Выбирите поддерживаемый тип файла..");
+  EXPECT_EQ(json_number(log_lines("dialog.end").back(), "result"), IDCANCEL);
+  EXPECT_EQ(OperatingMode, ModeClock);
+}
+
+// The hourly chime while an alarm rings: no sound, but the next chime is registered (one
+// second past the next full hour) and its handle saved.
+TEST_F(AlarmEventsTest, ChimeWhileRingingOnlyRegistersTheNextChime) {
+  struct Row {
+    const char* what;
+    bool ringing;
+    bool chime_on;
+    bool sounds;
+    const char* next;
+  };
+  const Row rows[] = {
+      {"an alarm rings", true, true, false, "2026-12-22T08:00:01.000"},
+      {"nothing rings", false, true, true, "2026-12-22T08:00:01.000"},
+      {"chime switched off", false, false, true, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    AlarmRinging = row.ringing ? 1 : 0;
+    Settings.Chime = row.chime_on ? TRUE : FALSE;
+    size_t opens = opened_sounds().size();
+    HandleAlarmEvent(255);
+    EXPECT_EQ(opened_sounds().size() > opens, row.sounds);
+    if (row.sounds) {
+      EXPECT_EQ(opened_sounds().back(), to_utf8(built_in(u"CBell.wav")));
+    }
+    EXPECT_EQ(pending_start(u"/ID:255"), row.next);
+    EXPECT_EQ(Settings.ChimeHandle != 0, row.chime_on);
+    ChimeStop();
+    ChimeClose();
+  }
+}
+
+}  // namespace
+}  // namespace corv::testing
