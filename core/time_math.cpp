@@ -19,3 +19,11 @@ bool AddToSystemTime(SYSTEMTIME* time, LONGLONG units) {
   *time = result;
   return true;
 }
+
+LONGLONG LocalNowUnits() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  FILETIME units{};
+  SystemTimeToFileTime(&now, &units);
+  return FileTimeUnits(units);
+}

@@ -10,5 +10,7 @@ constexpr LONGLONG UnitsPerDay = 864'000'000'000;
 
 LONGLONG FileTimeUnits(const FILETIME& time);
 FILETIME FileTimeFromUnits(LONGLONG units);
+// The device's local time now, in units.
+LONGLONG LocalNowUnits();
 // Adds the units to the time; false (time unchanged) when it is not a valid time.
 bool AddToSystemTime(SYSTEMTIME* time, LONGLONG units);

@@ -15,8 +15,8 @@ constexpr WORD DialogFontPoints = 8;
 
 // 180 x 180 pixels in a 100 x 100 frame.
 const DialogItemTemplate LargeClock[] = {
-    {WC_STATIC, MAKEINTRESOURCEW(BitmapRingClockLarge), RingPictureId, SS_BITMAP, 15, 10, 100,
-     100, 0},
+    {WC_STATIC, MAKEINTRESOURCEW(BitmapRingClockLarge), RingPictureId, SS_BITMAP, 15, 10, 100, 100,
+     0},
 };
 // 125 x 134 pixels in an 80 x 83 frame.
 const DialogItemTemplate SmallClock[] = {
@@ -27,18 +27,18 @@ const DialogItemTemplate SmallClock[] = {
 }  // namespace
 
 const DialogTemplate RingDialogs[] = {
-    {DialogAlarmRingPortrait, RingDialogStyle, RingCaption, DialogFont, DialogFontPoints, 0, 0,
+    {DialogAlarmRingPortrait, RingDialogStyle, RingCaption, DialogFont, DialogFontPoints, 0, 0, 100,
+     120, LargeClock, 1, 0},
+    {DialogCountdownRingPortrait, RingDialogStyle, RingCaption, DialogFont, DialogFontPoints, 0, 0,
      100, 120, LargeClock, 1, 0},
-    {DialogCountdownRingPortrait, RingDialogStyle, RingCaption, DialogFont, DialogFontPoints, 0,
-     0, 100, 120, LargeClock, 1, 0},
     {DialogAlarmRingSmall, RingDialogStyle, RingCaption, DialogFont, DialogFontPoints, 0, 0, 100,
      120, SmallClock, 1, 0},
     {DialogCountdownRingSmall, RingDialogStyle, RingCaption, DialogFont, DialogFontPoints, 0, 0,
      100, 120, SmallClock, 1, 0},
     {DialogAlarmRingLandscape, RingDialogStyle, RingCaption, DialogFont, DialogFontPoints, 0, 0,
      100, 120, SmallClock, 1, 0},
-    {DialogCountdownRingLandscape, RingDialogStyle, RingCaption, DialogFont, DialogFontPoints, 0,
-     0, 100, 120, SmallClock, 1, 0},
+    {DialogCountdownRingLandscape, RingDialogStyle, RingCaption, DialogFont, DialogFontPoints, 0, 0,
+     100, 120, SmallClock, 1, 0},
 };
 
 const int RingDialogCount = sizeof RingDialogs / sizeof RingDialogs[0];

@@ -18,8 +18,7 @@ constexpr UINT DefaultBeep = 0xFFFFFFFF;
 constexpr DWORD WaitAfterBeep = 1000;
 constexpr UINT NoMoveNoSize = SWP_NOMOVE | SWP_NOSIZE;
 constexpr WCHAR BuiltInChime[] = u"CBell.wav";
-constexpr WCHAR MaxTimeReachedText[] =
-    u"Сигнал был выключён, было достигнуто максимальное время";
+constexpr WCHAR MaxTimeReachedText[] = u"Сигнал был выключён, было достигнуто максимальное время";
 constexpr WCHAR ProgramCaption[] = u"Corvane";
 constexpr int MessageCapacity = MAX_PATH + 96;
 

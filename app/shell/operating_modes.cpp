@@ -64,14 +64,6 @@ void InvalidateCountdownBand() {
   InvalidateRect(MainWindow, &band, TRUE);
 }
 
-LONGLONG NowUnits() {
-  SYSTEMTIME now{};
-  GetLocalTime(&now);
-  FILETIME units{};
-  SystemTimeToFileTime(&now, &units);
-  return FileTimeUnits(units);
-}
-
 }  // namespace
 
 void SetOperatingMode(LONG mode) {
@@ -136,7 +128,7 @@ void CheckSleepEnd() {
   // 2.
   if (!Settings.TimedSleep || SleepPaused) return;
   // 3. Whole minutes, truncated toward zero: the sleep ends with less than a minute left.
-  LONGLONG minutesLeft = (FileTimeUnits(SleepStopTime) - NowUnits()) / UnitsPerSecond / 60;
+  LONGLONG minutesLeft = (FileTimeUnits(SleepStopTime) - LocalNowUnits()) / UnitsPerSecond / 60;
   if (minutesLeft <= 0) StopSleepMode();
 }
 

@@ -70,14 +70,6 @@ void ShowTrackTexts() {
   }
 }
 
-LONGLONG NowUnits() {
-  SYSTEMTIME now{};
-  GetLocalTime(&now);
-  FILETIME units{};
-  SystemTimeToFileTime(&now, &units);
-  return FileTimeUnits(units);
-}
-
 }  // namespace
 
 void UpdateNextAlarmLine() {
@@ -165,7 +157,7 @@ void UpdateSleepTexts() {
   if (!Settings.TimedSleep || SleepPaused || SleepLeftLine == nullptr) return;
 
   // 3. A stop time already passed shows 00:00 until the mode ends on this tick.
-  LONGLONG minutes = (FileTimeUnits(SleepStopTime) - NowUnits()) / UnitsPerSecond / 60;
+  LONGLONG minutes = (FileTimeUnits(SleepStopTime) - LocalNowUnits()) / UnitsPerSecond / 60;
   if (minutes < 0) minutes = 0;
   WCHAR text[SavedSleepLeftCapacity];
   wnsprintfW(text, SavedSleepLeftCapacity, ProgramText(StringTimeLeftFormat),

@@ -721,8 +721,10 @@ std::vector<Picture> draw_all() {
   pictures.push_back({BitmapSilencedIconSmall, "small silenced icon", silenced_icon()});
 
   // The ringing dialogs: the large clock on portrait screens, the small one elsewhere.
-  pictures.push_back({BitmapRingClockLarge, "ringing alarm clock, large", ringing_alarm_clock(180, 180)});
-  pictures.push_back({BitmapRingClockSmall, "ringing alarm clock, small", ringing_alarm_clock(125, 134)});
+  pictures.push_back(
+      {BitmapRingClockLarge, "ringing alarm clock, large", ringing_alarm_clock(180, 180)});
+  pictures.push_back(
+      {BitmapRingClockSmall, "ringing alarm clock, small", ringing_alarm_clock(125, 134)});
   return pictures;
 }
 

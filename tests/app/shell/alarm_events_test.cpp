@@ -136,11 +136,14 @@ TEST_F(AlarmEventsTest, AlarmDuringCountdownEndsTheCountdownThenRings) {
   EXPECT_EQ(pending_start(u"/ID:254"), "");
   EXPECT_EQ(saved_countdown(), 0u);
   EXPECT_EQ(Settings.Countdown, FALSE);
-  std::vector<std::string> order = road({"notify.clear", "sound.beep", "dialog.open", "dialog.end"});
+  std::vector<std::string> order =
+      road({"notify.clear", "sound.beep", "dialog.open", "dialog.end"});
   std::vector<std::string> expected = {"notify.clear /ID:254", "sound.beep", "dialog.open",
                                        "dialog.end"};
   std::vector<std::string> tail(order.end() - std::min(order.size(), expected.size()), order.end());
-  EXPECT_EQ(tail, expected) << "expected:\n" << describe(expected) << "actual:\n" << describe(order);
+  EXPECT_EQ(tail, expected) << "expected:\n"
+                            << describe(expected) << "actual:\n"
+                            << describe(order);
 }
 
 // The countdown's end rings the countdown dialog at the device's own volume, then leaves

@@ -1,14 +1,13 @@
 // The alarm ringing dialog inside the main program: its caption, snooze, stop, the sound it
 // finds, the Back key and the time limit; answered by soft keys and commands from steps
 // that run in its modal loop.
-#include "app/sound/ring_dialogs.h"
-
 #include <gtest/gtest.h>
 
 #include "app/shell/alarm_events.h"
 #include "app/shell/operating_modes.h"
 #include "app/shell/program_state.h"
 #include "app/shell/ring_fixture.h"
+#include "app/sound/ring_dialogs.h"
 #include "app/sound/ringing_state.h"
 #include "app/sound/sound.h"
 #include "base/unicode.h"

@@ -55,8 +55,8 @@ void RingTest::SetUp() {
   std::filesystem::path sounds = host_path(RingInstallDir) / "sounds";
   std::filesystem::create_directories(sounds);
   for (const char* name : {"buzz.wav", "CBuzzer.wav", "CBell.wav"}) {
-    std::filesystem::copy_file(std::filesystem::path(CORV_BUILD_DIR) / "app/resources/sounds" / name,
-                               sounds / name);
+    std::filesystem::copy_file(
+        std::filesystem::path(CORV_BUILD_DIR) / "app/resources/sounds" / name, sounds / name);
   }
   lstrcpynW(Settings.InstallDir, RingInstallDir, MAX_PATH);
   Settings.Silenced = FALSE;
@@ -72,8 +72,8 @@ void RingTest::SetUp() {
   script_class.lpszClassName = ScriptClass;
   RegisterClassW(&script_class);
   // Hidden: it never becomes active, so the keys keep going to the dialogs.
-  script_window_ =
-      CreateWindowExW(0, ScriptClass, u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  script_window_ = CreateWindowExW(0, ScriptClass, u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                   nullptr, nullptr);
 }
 
 void RingTest::TearDown() {
