@@ -208,6 +208,9 @@ bool CreateMainWindow(HINSTANCE instance) {
   // 10.
   ShowWindow(window, SW_SHOW);
   UpdateWindow(window);
+
+  // 11. The countdown's controls again, and in the older flavour its grayed commands.
+  if (Settings.Countdown == 1) SetOperatingMode(ModeCountdown);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/operating_modes.h"
 #include "app/shell/program_state.h"
+#include "app/sound/sound.h"
 #include "core/alarm_store.h"
 #include "core/program_messages.h"
 #include "core/schedule.h"
@@ -51,6 +52,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previous_instance, LPWSTR command_line
   if (!CreateMainWindow(instance)) return 0;
 
   // 9.
+  SoundOpenCount = 0;
   ShuttingDown = FALSE;
   ReloadOnActivate = FALSE;
   AlarmRinging = 0;

@@ -252,9 +252,12 @@ void Engine::refresh_settings() {
   apply_muted(muting_profile(config.sound_profile));
 }
 
+// The device's speaker has one volume control, like the handheld's: the low word sets the
+// level of every channel and the high word is ignored, as the platform does for a device
+// without separate left and right volume. (The programs set only the low word.)
 void Engine::apply_volume_word(uint32_t word) {
   gain_left_ = volume_gain(word);
-  gain_right_ = volume_gain(word >> 16);
+  gain_right_ = gain_left_.load();
 }
 
 void Engine::apply_muted(bool muted) { muted_ = muted; }

@@ -81,6 +81,9 @@ void activate_next(HWND gone, HWND owner) {
 BOOL set_foreground_local(HWND handle, bool with_owned) {
   Window* window = root_window(find_window(handle));
   if (window == nullptr) return FALSE;
+  // A hidden window (the resident manager's) is never in front: it would take the keys
+  // from the program the user sees.
+  if ((window->style & WS_VISIBLE) == 0) return FALSE;
   bring_to_front(*window);
   Window* target = window;
   if (with_owned) {

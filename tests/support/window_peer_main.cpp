@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   window_class.lpfnWndProc = PeerWindowProc;
   window_class.lpszClassName = u"PeerClass";
   if (RegisterClassW(&window_class) == 0) return 2;
-  HWND window = CreateWindowExW(0, u"PeerClass", u"PeerTitle", 0, 0, 0, CW_USEDEFAULT,
+  HWND window = CreateWindowExW(0, u"PeerClass", u"PeerTitle", WS_VISIBLE, 0, 0, CW_USEDEFAULT,
                                 CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
   if (window == nullptr) return 2;
   if (CreateWindowExW(0, u"PeerClass", u"PeerDialog", WS_VISIBLE, 0, 0, CW_USEDEFAULT,

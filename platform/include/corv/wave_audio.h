@@ -1,8 +1,8 @@
 // The device's waveform output volume, one-shot sounds, beeps and the sound profile.
 //
-// The volume word is the device's master level: low 16 bits the left (or only) channel,
-// high 16 bits the right, 0 silence and 0xFFFF full level, applied linearly to everything
-// the device plays. It is kept in device.conf (volume), so every process of the device sees
+// The volume word is the device's master level. The device has one volume control, like
+// the handheld's speaker: the low 16 bits set the level of every channel (0 silence, 0xFFFF
+// full level, linear) and the high 16 bits are kept but ignored. It is kept in device.conf (volume), so every process of the device sees
 // the same level. The vibrate and silent profiles mute the device's sound output.
 #pragma once
 

@@ -39,7 +39,8 @@ TEST_F(SoundTest, ShortWavPlaysToItsEndAndReportsItOnTheNotifierThread) {
   EXPECT_NEAR(static_cast<double>(recording.audible_frames()), expected, expected * 0.03);
 }
 
-// The volume word: low 16 bits the left level, high 16 bits the right, linear.
+// The volume word: the low 16 bits are the level of both channels, linear; the device has
+// one volume control, so the high word does not count.
 struct VolumeCase {
   DWORD word;
   float left;
@@ -68,9 +69,9 @@ TEST_P(VolumeTest, OutputIsScaledByTheDeviceVolumeWord) {
 
 INSTANTIATE_TEST_SUITE_P(Words, VolumeTest,
                          ::testing::Values(VolumeCase{0xFFFFFFFF, 0.5f, 0.5f},
-                                           VolumeCase{0x0000FFFF, 0.5f, 0.0f},
-                                           VolumeCase{0x00007FFF, 0.25f, 0.0f},
-                                           VolumeCase{0x7FFF7FFF, 0.25f, 0.25f},
+                                           VolumeCase{0x0000FFFF, 0.5f, 0.5f},
+                                           VolumeCase{0x00007FFF, 0.25f, 0.25f},
+                                           VolumeCase{0x7FFFFFFF, 0.5f, 0.5f},
                                            VolumeCase{0x00000000, 0.0f, 0.0f}));
 
 TEST_F(SoundTest, VolumeWordIsKeptInTheDeviceAndLogged) {

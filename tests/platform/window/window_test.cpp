@@ -166,6 +166,16 @@ TEST_F(WindowLifecycleTest, LowBitBringsTheTopmostOwnedWindowToTheFront) {
   EXPECT_EQ(GetActiveWindow(), other);
 }
 
+// A hidden window (a resident manager's) never takes the front from the window the user
+// sees, so keys keep reaching that one.
+TEST_F(WindowLifecycleTest, AHiddenWindowDoesNotComeToTheFront) {
+  HWND shown = make_window(u"Shown", WS_VISIBLE);
+  HWND hidden = make_window(u"Hidden");
+  EXPECT_FALSE(SetForegroundWindow(hidden));
+  EXPECT_EQ(GetForegroundWindow(), shown);
+  EXPECT_EQ(GetActiveWindow(), shown);
+}
+
 // Each row restacks one window of the three made A, B, C (C in front), after making one
 // of them topmost when the row says so, and states the order afterwards, front to back.
 struct StackCase {
