@@ -1,5 +1,6 @@
 // The alarm ringing dialog: the alarm's sound, again and again at the alarm's volume, with
 // the soft keys snooze and stop, until the user answers or MaxTime minutes have passed.
+#include "app/dialogs/dialog_frame.h"
 #include "app/resources/dialog_ids.h"
 #include "app/resources/string_ids.h"
 #include "app/shell/program_state.h"
@@ -114,14 +115,7 @@ void SetAlarmCaption(HWND dialog) {
 
 INT_PTR OnInitDialog(HWND dialog) {
   // 1.
-  SHINITDLGINFO fullScreen{SHIDIM_FLAGS, dialog, SHIDIF_SIZEDLGFULLSCREEN};
-  SHInitDialog(&fullScreen);
-  SHMENUBARINFO bar{};
-  bar.cbSize = SHMENUBARINFO_HANDHELD_SIZE;
-  bar.hwndParent = dialog;
-  bar.nToolBarId = MenuBarAlarmRing;
-  bar.hInstRes = ProgramInstance;
-  SHCreateMenuBar(&bar);
+  InitFullScreenDialog(dialog, MenuBarAlarmRing);
   GetLocalTime(&RingStartTime);
   RingStartTick = GetTickCount();
   if (!ResolveAlarmSound(dialog)) return TRUE;

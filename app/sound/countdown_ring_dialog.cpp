@@ -1,5 +1,6 @@
 // The countdown ringing dialog: the countdown sound, again and again at the device's own
 // volume, with a stop key, for at most MaxTime minutes.
+#include "app/dialogs/dialog_frame.h"
 #include "app/resources/dialog_ids.h"
 #include "app/shell/program_state.h"
 #include "app/sound/ring_dialogs.h"
@@ -44,14 +45,7 @@ bool ResolveCountdownSound(HWND dialog) {
 }
 
 INT_PTR OnInitDialog(HWND dialog) {
-  SHINITDLGINFO fullScreen{SHIDIM_FLAGS, dialog, SHIDIF_SIZEDLGFULLSCREEN};
-  SHInitDialog(&fullScreen);
-  SHMENUBARINFO bar{};
-  bar.cbSize = SHMENUBARINFO_HANDHELD_SIZE;
-  bar.hwndParent = dialog;
-  bar.nToolBarId = MenuBarCountdownRing;
-  bar.hInstRes = ProgramInstance;
-  SHCreateMenuBar(&bar);
+  InitFullScreenDialog(dialog, MenuBarCountdownRing);
   if (!ResolveCountdownSound(dialog)) return TRUE;
   // Once, at the device's volume; a ring that does not start is silent until it ends.
   RingPlay(RingSoundPath, false);

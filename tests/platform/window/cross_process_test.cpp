@@ -201,8 +201,12 @@ TEST_F(CrossProcessTest, MessagesCarryingPointersDoNotCross) {
 TEST_F(CrossProcessTest, SetForegroundWindowReachesAnotherProcess) {
   HWND peer = start_peer();
   ASSERT_NE(peer, nullptr);
-  HWND dialog = FindWindowW(u"PeerClass", u"PeerDialog");
-  ASSERT_NE(dialog, nullptr);
+  // The peer makes its dialog just after the window start_peer waited for.
+  HWND dialog = nullptr;
+  ASSERT_TRUE(pump_until([&] {
+    dialog = FindWindowW(u"PeerClass", u"PeerDialog");
+    return dialog != nullptr;
+  }));
   HWND mine = make_window(u"Mine", WS_VISIBLE);
   EXPECT_EQ(GetForegroundWindow(), mine);
 

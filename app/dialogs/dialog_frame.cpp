@@ -1,0 +1,16 @@
+#include "app/dialogs/dialog_frame.h"
+
+#include "app/shell/program_state.h"
+#include "corv/shell_ui.h"
+
+HWND InitFullScreenDialog(HWND dialog, UINT menu_bar) {
+  SHINITDLGINFO full_screen{SHIDIM_FLAGS, dialog, SHIDIF_SIZEDLGFULLSCREEN};
+  SHInitDialog(&full_screen);
+  SHMENUBARINFO bar{};
+  bar.cbSize = SHMENUBARINFO_HANDHELD_SIZE;
+  bar.hwndParent = dialog;
+  bar.nToolBarId = menu_bar;
+  bar.hInstRes = ProgramInstance;
+  if (!SHCreateMenuBar(&bar)) return nullptr;
+  return bar.hwndMB;
+}
