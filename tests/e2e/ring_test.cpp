@@ -167,7 +167,9 @@ TEST_F(RingRoadTest, StopEndsTheRingRestoresTheVolumeAndArmsTheNextOccurrence) {
   std::vector<std::string> volumes = lines_of("volume.set", "Corvane");
   ASSERT_FALSE(volumes.empty());
   EXPECT_EQ(json_number(volumes.back(), "word"), 0xFFFFFFFF);
-  EXPECT_EQ(pending_start(u"/ID:2"), "2026-12-23T07:00:00.000");
+  // The event handling re-arms the alarm just after the dialog has ended.
+  EXPECT_TRUE(wait_until([this] { return pending_start(u"/ID:2") == "2026-12-23T07:00:00.000"; }))
+      << pending_start(u"/ID:2");
 
   // buzz.wav again and again, half a second apart, at the step's level.
   Recording played = recording();
@@ -219,7 +221,9 @@ TEST_F(RingRoadTest, AlarmThatFiresWhileAnotherRingsIsArmedAgainUnrung) {
   ASSERT_NE(dialog, nullptr);
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
   ASSERT_TRUE(wait_until([this] { return !lines_of("dialog.end", "Corvane").empty(); }));
-  EXPECT_EQ(pending_start(u"/ID:2"), "2026-12-23T07:00:00.000");
+  // The event handling re-arms the alarm just after the dialog has ended.
+  EXPECT_TRUE(wait_until([this] { return pending_start(u"/ID:2") == "2026-12-23T07:00:00.000"; }))
+      << pending_start(u"/ID:2");
   EXPECT_EQ(pending_start(u"/ID:4"), "2026-12-22T08:00:00.000");
 }
 
