@@ -1,6 +1,7 @@
 #include "app/dialogs/dialog_frame.h"
 
 #include "app/shell/program_state.h"
+#include "corv/resources.h"
 #include "corv/shell_ui.h"
 
 HWND InitFullScreenDialog(HWND dialog, UINT menu_bar) {
@@ -13,4 +14,13 @@ HWND InitFullScreenDialog(HWND dialog, UINT menu_bar) {
   bar.hInstRes = ProgramInstance;
   if (!SHCreateMenuBar(&bar)) return nullptr;
   return bar.hwndMB;
+}
+
+INT_PTR RunDialogTemplate(WORD template_id, HWND owner, DLGPROC procedure) {
+  HRSRC found = FindResourceW(ProgramInstance, MAKEINTRESOURCEW(template_id), RT_DIALOG);
+  if (found == nullptr) return -1;
+  auto dialogTemplate =
+      static_cast<LPCDLGTEMPLATEW>(LockResource(LoadResource(ProgramInstance, found)));
+  if (dialogTemplate == nullptr) return -1;
+  return DialogBoxIndirectParamW(ProgramInstance, dialogTemplate, owner, procedure, 0);
 }

@@ -6,3 +6,7 @@
 // Makes the dialog full screen and gives it the soft-key bar of the menu bar resource;
 // the bar's window, or null when it could not be made.
 HWND InitFullScreenDialog(HWND dialog, UINT menu_bar);
+
+// Runs the dialog of the template with this number from the program's resources, modally;
+// EndDialog's result, or -1 when the template is missing.
+INT_PTR RunDialogTemplate(WORD template_id, HWND owner, DLGPROC procedure);

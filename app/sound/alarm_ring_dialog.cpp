@@ -197,15 +197,6 @@ WORD AlarmRingTemplate(LONG screen_class) {
   return DialogAlarmRingLandscape;
 }
 
-INT_PTR RunDialogTemplate(WORD template_id, HWND owner, DLGPROC procedure) {
-  HRSRC found = FindResourceW(ProgramInstance, MAKEINTRESOURCEW(template_id), RT_DIALOG);
-  if (found == nullptr) return -1;
-  auto dialogTemplate =
-      static_cast<LPCDLGTEMPLATEW>(LockResource(LoadResource(ProgramInstance, found)));
-  if (dialogTemplate == nullptr) return -1;
-  return DialogBoxIndirectParamW(ProgramInstance, dialogTemplate, owner, procedure, 0);
-}
-
 INT_PTR RunAlarmRingDialog(HWND owner) {
   return RunDialogTemplate(AlarmRingTemplate(GetScreenClass()), owner, AlarmRingDialog);
 }

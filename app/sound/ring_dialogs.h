@@ -16,6 +16,8 @@
 // and further events keep arriving meanwhile.
 #pragma once
 
+#include "app/dialogs/dialog_frame.h"
+
 #include "corv/datetime.h"
 #include "corv/window.h"
 
@@ -39,8 +41,6 @@ WORD CountdownRingTemplate(LONG screen_class);
 // result; -1 when the template is missing.
 INT_PTR RunAlarmRingDialog(HWND owner);
 INT_PTR RunCountdownRingDialog(HWND owner);
-// Opens a dialog procedure modally on a template of the program's resources.
-INT_PTR RunDialogTemplate(WORD template_id, HWND owner, DLGPROC procedure);
 
 // "<InstallDir>\sounds\<file name>", one of the built-in sounds.
 void BuiltInSoundPath(LPCWSTR file_name, LPWSTR path, int capacity);
