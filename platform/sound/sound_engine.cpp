@@ -11,6 +11,7 @@
 #include "base/device_log.h"
 #include "corv/text.h"
 #include "files/device_path.h"
+#include "sound/last_error.h"
 
 namespace corv::sound {
 namespace {
@@ -269,7 +270,10 @@ bool Engine::initialise(int max_channels) {
   if (fsound_open_) return true;
   // Opened to learn the rate and that a driver works; with nothing to play it drains and
   // closes again at once.
-  if (!start_output_locked()) return false;
+  if (!start_output_locked()) {
+    set_last_error(FMOD_ERR_INIT);
+    return false;
+  }
   std::lock_guard lock(mutex_);
   max_channels_ = std::clamp(max_channels, 1, kSoftwareChannels);
   fsound_open_ = true;
@@ -298,14 +302,16 @@ std::shared_ptr<Stream> Engine::find(FSOUND_STREAM* handle) {
 }
 
 FSOUND_STREAM* Engine::open_stream(const char* path, unsigned int mode) {
-  auto refuse = [&](const char* reason, std::u16string_view device_path) -> FSOUND_STREAM* {
+  auto refuse = [&](FMOD_ERRORS error, const char* reason,
+                    std::u16string_view device_path) -> FSOUND_STREAM* {
+    set_last_error(error);
     LogLine("sound.open").add("path", device_path).add("ok", false).add("error", reason).write();
     return nullptr;
   };
-  if (path == nullptr) return refuse("no path", u"");
+  if (path == nullptr) return refuse(FMOD_ERR_INVALID_PARAM, "no path", u"");
   WCHAR wide[MAX_PATH];
   if (MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH) == 0) {
-    return refuse("path does not convert", u"");
+    return refuse(FMOD_ERR_INVALID_PARAM, "path does not convert", u"");
   }
   std::u16string device_path(wide);
   int rate = 0;
@@ -313,22 +319,30 @@ FSOUND_STREAM* Engine::open_stream(const char* path, unsigned int mode) {
     std::lock_guard lock(mutex_);
     if (fsound_open_) rate = output_rate_;
   }
-  if (rate == 0) return refuse("not initialised", device_path);
+  if (rate == 0) return refuse(FMOD_ERR_UNINITIALIZED, "not initialised", device_path);
   std::optional<std::filesystem::path> host = host_path_for(device_path);
-  if (!host) return refuse("bad path", device_path);
+  if (!host) return refuse(FMOD_ERR_FILE_NOTFOUND, "bad path", device_path);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(*host, error)) {
+    return refuse(FMOD_ERR_FILE_NOTFOUND, "no such file", device_path);
+  }
   std::unique_ptr<FileDecoder> decoder = FileDecoder::open(*host);
-  if (!decoder) return refuse("not a sound file the device plays", device_path);
+  if (!decoder) {
+    return refuse(FMOD_ERR_FILE_FORMAT, "not a sound file the device plays", device_path);
+  }
   FileKind kind = decoder->kind();
   std::shared_ptr<Stream> stream =
       Stream::create(std::move(decoder), rate, (mode & FSOUND_LOOP_NORMAL) != 0);
-  if (!stream) return refuse("no rate converter", device_path);
+  if (!stream) return refuse(FMOD_ERR_MEMORY, "no rate converter", device_path);
   stream->tags = read_tag_fields(*host, kind);
   stream->device_path = device_path;
   uintptr_t id = 0;
   {
     std::lock_guard lock(mutex_);
     // The output may have been closed and opened at another rate meanwhile.
-    if (!fsound_open_ || output_rate_ != rate) return refuse("closed meanwhile", device_path);
+    if (!fsound_open_ || output_rate_ != rate) {
+      return refuse(FMOD_ERR_UNINITIALIZED, "closed meanwhile", device_path);
+    }
     id = next_id_++;
     stream->id = id;
     streams_[id] = stream;
@@ -353,9 +367,16 @@ int Engine::play(int channel, FSOUND_STREAM* handle) {
     std::lock_guard output_lock(output_mutex_);
     {
       std::lock_guard lock(mutex_);
-      if (!fsound_open_ || !find(handle)) return -1;
+      if (!fsound_open_) {
+        set_last_error(FMOD_ERR_UNINITIALIZED);
+        return -1;
+      }
+      if (!find(handle)) return -1;
     }
-    if (!start_output_locked()) return -1;
+    if (!start_output_locked()) {
+      set_last_error(FMOD_ERR_PLAY);
+      return -1;
+    }
     std::lock_guard lock(mutex_);
     std::shared_ptr<Stream> stream = find(handle);
     if (!stream || output_rate_ == 0) return -1;
@@ -372,7 +393,10 @@ int Engine::play(int channel, FSOUND_STREAM* handle) {
         ++other->generation;
       }
     }
-    if (target < 0) return -1;
+    if (target < 0) {
+      set_last_error(channel == FSOUND_FREE ? FMOD_ERR_CHANNEL_ALLOC : FMOD_ERR_INVALID_PARAM);
+      return -1;
+    }
     stream->restart();
     ++stream->generation;
     stream->channel = target;
@@ -434,7 +458,10 @@ bool Engine::set_paused(int channel, bool paused) {
       }
     }
     // The output closes while every channel is paused; a resumed one needs it again.
-    if (resumes && !start_output_locked()) return false;
+    if (resumes && !start_output_locked()) {
+      set_last_error(FMOD_ERR_PLAY);
+      return false;
+    }
     std::lock_guard lock(mutex_);
     for (int index = 0; index < kSoftwareChannels; ++index) {
       if (targets(index)) {

@@ -30,6 +30,12 @@
 //
 // Paths are device paths in the device's code page (UTF-8 or 1251), at most 259 bytes.
 // WAV, Ogg Vorbis and MP3 files play; a file that cannot be decoded is refused at the open.
+//
+// Errors: every call that can fail records on the calling thread why it failed, and
+// FSOUND_GetError tells the reason of the last failed call; a call that succeeds leaves
+// FMOD_ERR_NONE. FMOD_ERR_FILE_NOTFOUND and FMOD_ERR_FILE_FORMAT are lasting (the same file
+// fails the same way until it is replaced); FMOD_ERR_INIT means no sound output could be
+// opened, and the engine then answers at once for a short while instead of probing again.
 #pragma once
 
 #include "corv/types.h"
@@ -57,6 +63,26 @@ constexpr unsigned int FSOUND_NORMAL = 0x00000130;
 constexpr int FSOUND_TAGFIELD_VORBISCOMMENT = 0;  // name: field name; value: UTF-8 text
 constexpr int FSOUND_TAGFIELD_ID3V1 = 1;          // "TITLE", "ARTIST", "ALBUM"; Latin-1 text
 constexpr int FSOUND_TAGFIELD_ID3V2 = 2;  // name: frame id ("TIT2"); value: encoding byte + text
+
+// Reasons of a failed call, as FSOUND_GetError reports them.
+enum FMOD_ERRORS : int {
+  FMOD_ERR_NONE = 0,           // the last call succeeded
+  FMOD_ERR_UNINITIALIZED = 2,  // FSOUND_Init has not succeeded (or FSOUND_Close was called)
+  FMOD_ERR_INIT = 3,           // no sound output could be opened (no card, no driver)
+  FMOD_ERR_PLAY = 5,           // the output failed to start for a play
+  FMOD_ERR_FILE_NOTFOUND = 9,  // the path does not map to an existing file
+  // The file exists but is no sound the engine plays: not decodable, an unsupported
+  // format, too short, or silent throughout its first seconds.
+  FMOD_ERR_FILE_FORMAT = 10,
+  FMOD_ERR_FILE_BAD = 11,       // the file exists but cannot be read
+  FMOD_ERR_MEMORY = 12,         // the stream could not be made (resources)
+  FMOD_ERR_INVALID_PARAM = 14,  // a bad argument: closed handle, unknown channel, bad text
+  FMOD_ERR_CHANNEL_ALLOC = 17,  // no free channel to play on
+};
+
+// The reason of the last failed FSOUND call on this thread; FMOD_ERR_NONE after a call
+// that succeeded.
+FMOD_ERRORS FSOUND_GetError();
 
 // Picks the output; only FSOUND_OUTPUT_WINMM is known. Call before FSOUND_Init.
 bool FSOUND_SetOutput(int output_type);
