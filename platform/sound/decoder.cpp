@@ -35,17 +35,71 @@ SNDFILE* open_file(const std::filesystem::path& host_path, SF_INFO& info) {
 
 }  // namespace
 
-std::unique_ptr<FileDecoder> FileDecoder::open(const std::filesystem::path& host_path) {
+std::unique_ptr<FileDecoder> FileDecoder::open(const std::filesystem::path& host_path,
+                                               std::string& refusal) {
+  refusal.clear();
   SF_INFO info{};
   SNDFILE* file = open_file(host_path, info);
-  if (file == nullptr) return nullptr;
+  if (file == nullptr) {
+    refusal = sf_strerror(nullptr);
+    return nullptr;
+  }
   FileKind kind = kind_of(info.format);
-  if (kind == FileKind::other || info.channels < 1 || info.channels > kMostChannels ||
-      info.samplerate < kLowestRate || info.samplerate > kHighestRate) {
+  if (kind == FileKind::other) {
+    refusal = "not WAV, Ogg Vorbis or MP3 (format " + std::to_string(info.format) + ")";
+  } else if (info.channels < 1 || info.channels > kMostChannels) {
+    refusal = std::to_string(info.channels) + " channels";
+  } else if (info.samplerate < kLowestRate || info.samplerate > kHighestRate) {
+    refusal = "a rate of " + std::to_string(info.samplerate) + " Hz";
+  }
+  if (!refusal.empty()) {
     sf_close(file);
     return nullptr;
   }
-  return std::unique_ptr<FileDecoder>(new FileDecoder(host_path, file, info, kind));
+  std::unique_ptr<FileDecoder> decoder(new FileDecoder(host_path, file, info, kind));
+  refusal = decoder->first_look();
+  if (!refusal.empty()) return nullptr;
+  return decoder;
+}
+
+std::string FileDecoder::first_look() {
+  const size_t rate = static_cast<size_t>(info_.samplerate);
+  const size_t channels = static_cast<size_t>(info_.channels);
+  const size_t played_channels = std::min<size_t>(channels, 2);
+  const size_t shortest = static_cast<size_t>(std::ceil(kShortestSound * rate));
+  const size_t look = static_cast<size_t>(kFirstLook * rate);
+  constexpr size_t kBlock = 4096;
+  std::vector<float> block(kBlock * channels);
+  size_t frames = 0;
+  bool audible = false;
+  // Stops at the first audible sample once the sound is long enough, so a sound that
+  // starts at once costs a block or two.
+  while (frames < look && !(audible && frames >= shortest)) {
+    size_t got = read(block.data(), std::min(kBlock, look - frames));
+    if (got == 0) break;
+    for (size_t i = 0; i < got && !audible; ++i) {
+      for (size_t side = 0; side < played_channels; ++side) {
+        audible = audible || std::fabs(block[i * channels + side]) >= kAudibleLevel;
+      }
+    }
+    frames += got;
+  }
+  // The decoder's own account of a read that stopped early, if it gave one.
+  std::string decoder_says;
+  if (file_ != nullptr && sf_error(file_) != SF_ERR_NO_ERROR) {
+    decoder_says = std::string("; ") + sf_strerror(file_);
+  }
+  if (frames < shortest) {
+    return "only " + std::to_string(frames) + " frames of sound" + decoder_says;
+  }
+  if (!audible) {
+    return (frames < look
+                ? std::string("silent throughout")
+                : "silent in its first " + std::to_string(static_cast<int>(kFirstLook)) + " s") +
+           decoder_says;
+  }
+  if (!rewind()) return "cannot go back to its start" + decoder_says;
+  return {};
 }
 
 FileDecoder::FileDecoder(std::filesystem::path host_path, SNDFILE* file, const SF_INFO& info,

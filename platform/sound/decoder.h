@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace corv::sound {
@@ -26,10 +27,21 @@ class Decoder {
 // Major formats the engine plays, from libsndfile's format word.
 enum class FileKind { wav, ogg, mp3, other };
 
+// What a file must hold to be played: at least kShortestSound of sound, and a sample at
+// kAudibleLevel or louder (on the channels that play) within the first kFirstLook. A ring
+// that starts quietly plays; one that stays silent for its first seconds, or holds only a
+// click, is refused, so that the caller can fall back to another sound at once.
+constexpr double kShortestSound = 0.02;  // seconds
+constexpr float kAudibleLevel = 0.001f;  // -60 dB of full scale
+constexpr double kFirstLook = 5.0;       // seconds
+
 class FileDecoder final : public Decoder {
  public:
-  // Null when libsndfile cannot open the file or its format is not one we play.
-  static std::unique_ptr<FileDecoder> open(const std::filesystem::path& host_path);
+  // Null when libsndfile cannot open the file, its format is not one we play, or it fails
+  // the first look above; `refusal` then says why, with the decoder's own message where it
+  // gave one.
+  static std::unique_ptr<FileDecoder> open(const std::filesystem::path& host_path,
+                                           std::string& refusal);
   ~FileDecoder() override;
 
   int channels() const override { return info_.channels; }
@@ -40,6 +52,9 @@ class FileDecoder final : public Decoder {
 
  private:
   FileDecoder(std::filesystem::path host_path, SNDFILE* file, const SF_INFO& info, FileKind kind);
+  // Decodes the start of the file as the first look above demands, then goes back to the
+  // first frame; empty when the file may play, else why not.
+  std::string first_look();
 
   std::filesystem::path host_path_;  // for reopening when a seek back fails
   SNDFILE* file_;                    // null after a failed reopen: reads give the end

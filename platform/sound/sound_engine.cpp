@@ -1,9 +1,13 @@
 #include "sound/sound_engine.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -12,6 +16,7 @@
 #include "corv/text.h"
 #include "files/device_path.h"
 #include "sound/last_error.h"
+#include "sound/library_messages.h"
 
 namespace corv::sound {
 namespace {
@@ -27,6 +32,21 @@ constexpr int kDrainBlocks = 4;
 
 FSOUND_STREAM* handle_of(uintptr_t id) { return reinterpret_cast<FSOUND_STREAM*>(id); }
 uintptr_t id_of(FSOUND_STREAM* handle) { return reinterpret_cast<uintptr_t>(handle); }
+
+// How long a failed opening of the output is remembered: callers retry several times a
+// second, and a host with no sound output (no card, no server, a driver that cannot open)
+// rarely gains one within seconds. A change of the driver settings probes again at once.
+constexpr auto kOutputRetryAfter = std::chrono::seconds(3);
+
+// The settings that decide which output SDL opens.
+std::string output_request() {
+  std::string request;
+  for (const char* name : {"SDL_AUDIODRIVER", "AUDIODEV", "SDL_DISKAUDIOFILE"}) {
+    const char* value = std::getenv(name);
+    request += std::string(name) + "=" + (value != nullptr ? value : "") + "\n";
+  }
+  return request;
+}
 
 bool muting_profile(const std::string& profile) {
   return profile == "vibrate" || profile == "silent";
@@ -47,8 +67,14 @@ Engine& Engine::instance() {
 bool Engine::start_output_locked() {
   refresh_settings();
   if (device_ != 0) return true;
+  route_library_messages();
+  // A host without sound answers at once while its failure is recent.
+  const std::string request = output_request();
+  if (request == failed_request_ && std::chrono::steady_clock::now() < retry_output_at_) {
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    LogLine("sound.output").add("ok", false).add("error", SDL_GetError()).write();
+    output_failed_locked(request, SDL_GetError());
     return false;
   }
   int kept_rate = 0;
@@ -78,10 +104,12 @@ bool Engine::start_output_locked() {
   SDL_AudioSpec obtained{};
   SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, flags);
   if (device == 0) {
-    LogLine("sound.output").add("ok", false).add("error", SDL_GetError()).write();
+    output_failed_locked(request, SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
+  failed_request_.clear();
+  logged_failure_.clear();
   bool start_notifier = false;
   {
     std::lock_guard lock(mutex_);
@@ -107,6 +135,20 @@ bool Engine::start_output_locked() {
       .add("rate", obtained.freq)
       .write();
   return true;
+}
+
+void Engine::output_failed_locked(const std::string& request, const std::string& reason) {
+  failed_request_ = request;
+  retry_output_at_ = std::chrono::steady_clock::now() + kOutputRetryAfter;
+  // Said once, not at every retry of the callers.
+  if (reason == logged_failure_) return;
+  logged_failure_ = reason;
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  LogLine("sound.output")
+      .add("ok", false)
+      .add("error", reason)
+      .add("driver", driver != nullptr ? driver : "")
+      .write();
 }
 
 void Engine::close_output_locked() {
@@ -302,10 +344,15 @@ std::shared_ptr<Stream> Engine::find(FSOUND_STREAM* handle) {
 }
 
 FSOUND_STREAM* Engine::open_stream(const char* path, unsigned int mode) {
-  auto refuse = [&](FMOD_ERRORS error, const char* reason,
-                    std::u16string_view device_path) -> FSOUND_STREAM* {
+  // One line for each refusal: the path, what is wrong and, for a file that does not
+  // play, the decoder's own words.
+  auto refuse = [&](FMOD_ERRORS error, const char* reason, std::u16string_view device_path,
+                    const std::string& detail = {}) -> FSOUND_STREAM* {
     set_last_error(error);
-    LogLine("sound.open").add("path", device_path).add("ok", false).add("error", reason).write();
+    LogLine line("sound.open");
+    line.add("path", device_path).add("ok", false).add("error", reason);
+    if (!detail.empty()) line.add("detail", detail);
+    line.write();
     return nullptr;
   };
   if (path == nullptr) return refuse(FMOD_ERR_INVALID_PARAM, "no path", u"");
@@ -326,9 +373,13 @@ FSOUND_STREAM* Engine::open_stream(const char* path, unsigned int mode) {
   if (!std::filesystem::is_regular_file(*host, error)) {
     return refuse(FMOD_ERR_FILE_NOTFOUND, "no such file", device_path);
   }
-  std::unique_ptr<FileDecoder> decoder = FileDecoder::open(*host);
+  if (::access(host->c_str(), R_OK) != 0) {
+    return refuse(FMOD_ERR_FILE_BAD, "cannot be read", device_path, std::strerror(errno));
+  }
+  std::string refusal;
+  std::unique_ptr<FileDecoder> decoder = FileDecoder::open(*host, refusal);
   if (!decoder) {
-    return refuse(FMOD_ERR_FILE_FORMAT, "not a sound file the device plays", device_path);
+    return refuse(FMOD_ERR_FILE_FORMAT, "not a sound the device plays", device_path, refusal);
   }
   FileKind kind = decoder->kind();
   std::shared_ptr<Stream> stream =
@@ -535,10 +586,15 @@ bool Engine::play_on_extra_channel(int channel, std::unique_ptr<Decoder> decoder
 
 bool Engine::play_once(const std::u16string& device_path, bool wait) {
   std::optional<std::filesystem::path> host = host_path_for(device_path);
-  std::unique_ptr<FileDecoder> decoder = host ? FileDecoder::open(*host) : nullptr;
+  std::string refusal = "no such file";
+  std::unique_ptr<FileDecoder> decoder = host ? FileDecoder::open(*host, refusal) : nullptr;
+  const bool decoded = decoder != nullptr;
   bool ok =
-      decoder && play_on_extra_channel(kOneShotChannel, std::move(decoder), device_path, wait);
-  LogLine("sound.playsound").add("path", device_path).add("ok", ok).write();
+      decoded && play_on_extra_channel(kOneShotChannel, std::move(decoder), device_path, wait);
+  LogLine line("sound.playsound");
+  line.add("path", device_path).add("ok", ok);
+  if (!decoded) line.add("detail", refusal);
+  line.write();
   return ok;
 }
 

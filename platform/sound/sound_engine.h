@@ -9,7 +9,11 @@
 // Threads and locks:
 // - Any thread may call the public functions.
 // - The audio thread runs mix() with mutex_ held; it never logs, never opens files and
-//   never calls back into the programs.
+//   never calls back into the programs. (ALSA may report a problem of the output from
+//   SDL's audio thread, outside mix(); that message is logged there, without any lock.)
+// - With no output to open (no card, no sound server, no such driver) the failure is
+//   remembered for a few seconds, so the callers' retries are answered at once, and its
+//   reason is logged once.
 // - The output runs only while something sounds. SDL2 keeps a device's audio thread waking
 //   for every block even while the device is paused, so the engine closes the SDL device
 //   once a few silent blocks have followed the last sounding one (the tail of the sound has
@@ -28,6 +32,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -117,6 +122,8 @@ class Engine {
   // change made by another process while nothing played applies from the first block.
   // output_mutex_ held.
   bool start_output_locked();
+  // Remembers that the output could not be opened, and logs why once. output_mutex_ held.
+  void output_failed_locked(const std::string& request, const std::string& reason);
   void close_output_locked();  // output_mutex_ held, mutex_ not held
   // Closes the output when the mixer has drained it and nothing has started since.
   void close_output_if_drained();
@@ -128,6 +135,11 @@ class Engine {
   std::mutex output_mutex_;
   uint32_t device_ = 0;       // the SDL audio device; 0 while the output is closed
   bool fsound_open_ = false;  // between FSOUND_Init and FSOUND_Close
+  // The driver settings of the last failed opening of the output, and until when another
+  // opening with the same settings fails without trying; empty after a success.
+  std::string failed_request_;
+  std::chrono::steady_clock::time_point retry_output_at_{};
+  std::string logged_failure_;  // the reason last logged, so that it is said once
 
   std::mutex mutex_;
   // Frames per second of the output; kept while FSOUND is initialised, even while the

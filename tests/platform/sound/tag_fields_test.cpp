@@ -31,6 +31,13 @@ std::string frame_in_file(const std::string& file, const std::string& id) {
   return file.substr(at + 10, size);
 }
 
+// One tag field: type, name and value bytes.
+struct Field {
+  int type;
+  std::string name;
+  std::string value;
+};
+
 class TagTest : public SoundTest {
  protected:
   void SetUp() override {
@@ -40,10 +47,9 @@ class TagTest : public SoundTest {
     SoundTest::SetUp();
   }
 
-  // The stream's fields of one type and name, in order.
-  std::vector<std::string> fields(FSOUND_STREAM* stream, int wanted_type,
-                                  const std::string& wanted) {
-    std::vector<std::string> found;
+  // The fields the stream hands out, in order.
+  static std::vector<Field> stream_fields(FSOUND_STREAM* stream) {
+    std::vector<Field> found;
     int count = 0;
     EXPECT_TRUE(FSOUND_Stream_GetNumTagFields(stream, &count));
     for (int index = 0; index < count; ++index) {
@@ -54,10 +60,37 @@ class TagTest : public SoundTest {
       if (!FSOUND_Stream_GetTagField(stream, index, &type, &name, &value, &length)) continue;
       // Every value is followed by zero bytes, for callers that read it as terminated text.
       EXPECT_EQ(std::string(static_cast<char*>(value) + length, 4), std::string(4, '\0'));
-      if (type == wanted_type && name == wanted)
-        found.emplace_back(static_cast<char*>(value), length);
+      found.push_back(Field{type, name, std::string(static_cast<char*>(value), length)});
     }
     return found;
+  }
+
+  // The fields the engine makes for a file, read without a stream: for test files whose
+  // audio is silent, which the engine refuses to play.
+  static std::vector<Field> file_fields(const std::string& relative, sound::FileKind kind) {
+    std::vector<Field> found;
+    for (const sound::TagField& field :
+         sound::read_tag_fields(testdata_folder() / relative, kind)) {
+      found.push_back(
+          Field{field.type, field.name,
+                std::string(field.bytes.begin(), field.bytes.begin() + field.length())});
+    }
+    return found;
+  }
+
+  // The values of the fields of one type and name, in order.
+  static std::vector<std::string> values(const std::vector<Field>& fields, int wanted_type,
+                                         const std::string& wanted) {
+    std::vector<std::string> found;
+    for (const Field& field : fields) {
+      if (field.type == wanted_type && field.name == wanted) found.push_back(field.value);
+    }
+    return found;
+  }
+
+  std::vector<std::string> fields(FSOUND_STREAM* stream, int wanted_type,
+                                  const std::string& wanted) {
+    return values(stream_fields(stream), wanted_type, wanted);
   }
 };
 
@@ -67,45 +100,55 @@ struct FrameCase {
   // The frame's value; empty: the bytes the file holds for the frame, found by searching.
   std::string expected;
   int encoding;
+  // The file's audio is heard, so its fields are read through a stream; the others are
+  // silent, refused by the engine, and read as the engine would read them.
+  bool plays;
 };
 
 TEST_F(TagTest, Id3v2TextFramesKeepTheirEncodingByteAndRawText) {
   CORV_REQUIRE_TESTDATA();
   const FrameCase kCases[] = {
       // UTF-16 with a little-endian byte-order mark.
-      {"taglibsharp-sample.mp3", "TIT2", "", 1},
-      {"taglibsharp-sample.mp3", "TPE1", "", 1},
-      {"taglibsharp-sample.mp3", "TALB", "", 1},
+      {"taglibsharp-sample.mp3", "TIT2", "", 1, false},
+      {"taglibsharp-sample.mp3", "TPE1", "", 1, false},
+      {"taglibsharp-sample.mp3", "TALB", "", 1, false},
       // Latin-1.
-      {"taglibsharp-sample.mp3", "TYER", "", 0},
-      {"taglibsharp-sample_v2_3_ext_header.mp3", "TIT2", "", 0},
+      {"taglibsharp-sample.mp3", "TYER", "", 0, false},
+      {"taglibsharp-sample_v2_3_ext_header.mp3", "TIT2", "", 0, true},
       // UTF-8, in a tag whose unsynchronisation is undone.
       {"taglibsharp-sample_v2_4_unsynch.mp3", "TIT2",
-       "\x03MP3 title unicode (\xe1\x8a\xa2\xe1\x89\xb5\xe1\x8b\xae\xe1\x8c\xb5\xe1\x8b\xab)\0"s,
-       3},
+       "\x03MP3 title unicode (\xe1\x8a\xa2\xe1\x89\xb5\xe1\x8b\xae\xe1\x8c\xb5\xe1\x8b\xab)\0"s, 3,
+       true},
       // UTF-16 behind a data-length indicator, its byte-order mark unsynchronised.
       {"taglibsharp-sample_v2_4_unsynch.mp3", "TALB",
        "\x01\xff\xfeM\0P\0"
        "3\0 \0a\0l\0b\0u\0m\0\0\0"s,
-       1},
-      {"mutagen-id3v1v2-combined.mp3", "TYER", "", 3},
+       1, true},
+      {"mutagen-id3v1v2-combined.mp3", "TYER", "", 3, false},
       // ID3v2.2's three-letter ids take their later names.
-      {"mutagen-id3v22-test.mp3", "TIT2", "\0cosmic american\0"s, 0},
-      {"mutagen-id3v22-test.mp3", "TALB", "\0Hymns for the Exiled\0"s, 0},
+      {"mutagen-id3v22-test.mp3", "TIT2", "\0cosmic american\0"s, 0, false},
+      {"mutagen-id3v22-test.mp3", "TALB", "\0Hymns for the Exiled\0"s, 0, false},
   };
   for (const FrameCase& row : kCases) {
     SCOPED_TRACE(std::string(row.file) + " " + row.id);
     std::string path = "\\Testdata\\mp3\\"s + row.file;
     FSOUND_STREAM* stream = open(path);
-    ASSERT_NE(stream, nullptr);
+    std::vector<Field> tags;
+    if (row.plays) {
+      ASSERT_NE(stream, nullptr);
+      tags = stream_fields(stream);
+      EXPECT_TRUE(FSOUND_Stream_Close(stream));
+    } else {
+      ASSERT_EQ(stream, nullptr) << "a silent file plays";
+      tags = file_fields("mp3/"s + row.file, sound::FileKind::mp3);
+    }
     std::string expected = row.expected.empty()
                                ? frame_in_file(read_testdata("mp3/"s + row.file), row.id)
                                : row.expected;
-    std::vector<std::string> values = fields(stream, FSOUND_TAGFIELD_ID3V2, row.id);
-    ASSERT_EQ(values.size(), 1u);
-    EXPECT_EQ(values[0], expected);
-    EXPECT_EQ(static_cast<uint8_t>(values[0][0]), row.encoding);
-    EXPECT_TRUE(FSOUND_Stream_Close(stream));
+    std::vector<std::string> found = values(tags, FSOUND_TAGFIELD_ID3V2, row.id);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], expected);
+    EXPECT_EQ(static_cast<uint8_t>(found[0][0]), row.encoding);
   }
 }
 
@@ -145,29 +188,18 @@ TEST_F(TagTest, VorbisCommentsAreUtf8Fields) {
   EXPECT_EQ(fields(stream, FSOUND_TAGFIELD_VORBISCOMMENT, "ARTIST").size(), 1u);
   EXPECT_EQ(fields(stream, FSOUND_TAGFIELD_VORBISCOMMENT, "ALBUM").size(), 1u);
 
-  // Lower-case keys, a key given twice, and non-ASCII text.
-  FSOUND_STREAM* unusual = open("\\Testdata\\ogg\\taglib-test.ogg");
-  ASSERT_NE(unusual, nullptr);
-  int count = 0;
-  ASSERT_TRUE(FSOUND_Stream_GetNumTagFields(unusual, &count));
+  // Lower-case keys, a key given twice, and non-ASCII text; the file's audio is silent, so
+  // its fields are read as the engine would read them.
+  EXPECT_EQ(open("\\Testdata\\ogg\\taglib-test.ogg"), nullptr) << "a silent file plays";
   bool found_non_ascii = false;
-  for (int index = 0; index < count; ++index) {
-    int type = -1;
-    char* name = nullptr;
-    void* value = nullptr;
-    int length = 0;
-    ASSERT_TRUE(FSOUND_Stream_GetTagField(unusual, index, &type, &name, &value, &length));
-    EXPECT_EQ(type, FSOUND_TAGFIELD_VORBISCOMMENT);
-    std::string text(static_cast<char*>(value), length);
-    if (text.find("\xc3\xb6\xc3\xa4\xc3\xbco\xce\xa3\xc3\xb8") != std::string::npos)
+  for (const Field& field : file_fields("ogg/taglib-test.ogg", sound::FileKind::ogg)) {
+    EXPECT_EQ(field.type, FSOUND_TAGFIELD_VORBISCOMMENT);
+    if (field.value.find("\xc3\xb6\xc3\xa4\xc3\xbco\xce\xa3\xc3\xb8") != std::string::npos)
       found_non_ascii = true;
   }
   EXPECT_TRUE(found_non_ascii) << "the UTF-8 value \"öäüoΣø\"";
 
-  FSOUND_STREAM* none = open("\\Testdata\\ogg\\mutagen-empty.ogg");
-  ASSERT_NE(none, nullptr);
-  ASSERT_TRUE(FSOUND_Stream_GetNumTagFields(none, &count));
-  EXPECT_EQ(count, 0);
+  EXPECT_TRUE(file_fields("ogg/mutagen-empty.ogg", sound::FileKind::ogg).empty());
 }
 
 // Tags whose files hold no playable audio (the engine refuses those streams) and damaged

@@ -1,11 +1,13 @@
 // Every real MP3, Ogg and WAV file of the test data either plays to its end or is refused
-// at the open: never a crash, never a stream that does not end.
+// at the open, quickly and with its reason: never a crash, never a stream that does not end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 
 #include "platform/sound/sound_fixture.h"
+#include "support/device_log_reader.h"
 
 // libsndfile 1.2.0 leaks its Vorbis header state when it refuses a malformed Ogg file
 // (taglib-lowercase-fields.ogg); the leak is the library's, once per refused open.
@@ -16,7 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Outcome { plays, refused };
+// What the engine does with a file: plays it, or refuses it and says why (the log line's
+// detail starts with the reason).
+enum class Outcome { plays, silent, too_short, undecodable };
 
 class TestdataPlaybackTest : public SoundTest {
  protected:
@@ -28,28 +32,46 @@ class TestdataPlaybackTest : public SoundTest {
   }
 };
 
+Outcome outcome_of_refusal(const std::string& detail) {
+  if (detail.starts_with("silent")) return Outcome::silent;
+  if (detail.starts_with("only ")) return Outcome::too_short;
+  return Outcome::undecodable;
+}
+
 TEST_F(TestdataPlaybackTest, EveryFilePlaysToItsEndOrIsRefused) {
   CORV_REQUIRE_TESTDATA();
-  // Files whose outcome is known; every other file may go either way, but must go.
+  // Files whose outcome is known; every other file may go either way, but must go. Files
+  // whose audio is silence, or lies below -60 dB, are refused, and so are those of a few
+  // frames.
   const std::map<std::string, Outcome> kKnown = {
-      {"mp3/taglibsharp-sample.mp3", Outcome::plays},
-      {"mp3/mutagen-id3v22-test.mp3", Outcome::plays},
       {"mp3/mutagen-no-tags.mp3", Outcome::plays},
+      {"mp3/taglib-rare_frames.mp3", Outcome::plays},
+      {"mp3/taglibsharp-sample_v1_only.mp3", Outcome::plays},
+      {"mp3/taglibsharp-sample_v2_3_ext_header.mp3", Outcome::plays},
       {"mp3/taglibsharp-sample_v2_4_unsynch.mp3", Outcome::plays},
-      {"mp3/mutagen-emptyfile.mp3", Outcome::refused},
-      {"mp3/tinytag-incomplete.mp3", Outcome::refused},
-      {"ogg/tinytag-test.ogg", Outcome::plays},
+      {"mp3/taglibsharp-sample.mp3", Outcome::silent},   // -80 dB at its loudest
+      {"mp3/mutagen-id3v22-test.mp3", Outcome::silent},  // -90 dB
+      {"mp3/mutagen-emptyfile.mp3", Outcome::undecodable},
+      {"mp3/tinytag-incomplete.mp3", Outcome::undecodable},
       {"ogg/strawberry-strawberry.ogg", Outcome::plays},
-      {"ogg/tinytag-data_after_eos.ogg", Outcome::plays},
-      {"ogg/tinytag-invalid_file.ogg", Outcome::refused},
-      {"ogg/taglib-multiplex.ogg", Outcome::refused},
-      {"wav/tinytag-16bit_pcm.wav", Outcome::plays},
+      {"ogg/tinytag-multipage-setup.ogg", Outcome::plays},
+      {"ogg/tinytag-test.ogg", Outcome::plays},
+      {"ogg/tinytag-data_after_eos.ogg", Outcome::silent},
+      {"ogg/mutagen-empty.ogg", Outcome::silent},
+      {"ogg/tinytag-invalid_file.ogg", Outcome::undecodable},
+      {"ogg/taglib-multiplex.ogg", Outcome::undecodable},
+      {"wav/taglib-alaw.wav", Outcome::plays},
       {"wav/taglib-float64.wav", Outcome::plays},
-      {"wav/hound-waveformatextensible-24bit-192kHz-mono.wav", Outcome::plays},
-      {"wav/taglib-pcm_with_fact_chunk.wav", Outcome::plays},  // 1000 Hz
-      {"wav/scipy-test-44100Hz-le-1ch-4bytes-early-eof.wav", Outcome::plays},
-      {"wav/tinytag-no_audio_data_uncompressed.wav", Outcome::plays},
-      {"wav/taglib-segfault.wav", Outcome::refused},
+      {"wav/tinytag-8bit_pcm.wav", Outcome::plays},
+      {"wav/tinytag-test-tagged.wav", Outcome::plays},
+      {"wav/mutagen-silence-2s-PCM-16000-08-INFO.wav", Outcome::silent},
+      {"wav/tinytag-silence-22khz-mono-1s.wav", Outcome::silent},
+      {"wav/taglib-pcm_with_fact_chunk.wav", Outcome::silent},  // 1000 Hz, all zero
+      {"wav/tinytag-16bit_pcm.wav", Outcome::silent},           // one step of 16 bits
+      {"wav/hound-waveformatextensible-24bit-192kHz-mono.wav", Outcome::too_short},  // 4 frames
+      {"wav/scipy-test-44100Hz-le-1ch-4bytes-early-eof.wav", Outcome::too_short},    // 5 ms
+      {"wav/tinytag-no_audio_data_uncompressed.wav", Outcome::too_short},
+      {"wav/taglib-segfault.wav", Outcome::undecodable},
   };
   std::vector<std::string> files;
   for (const char* folder : {"mp3", "ogg", "wav"}) {
@@ -60,13 +82,26 @@ TEST_F(TestdataPlaybackTest, EveryFilePlaysToItsEndOrIsRefused) {
   std::sort(files.begin(), files.end());
   ASSERT_GE(files.size(), 60u);
 
-  int played = 0;
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
     std::string device_path = "\\Testdata\\" + file;
     std::replace(device_path.begin(), device_path.end(), '/', '\\');
+    size_t lines_before = log_lines("sound.open").size();
+    auto started = std::chrono::steady_clock::now();
     FSOUND_STREAM* stream = open(device_path);
-    Outcome outcome = stream != nullptr ? Outcome::plays : Outcome::refused;
+    auto took = std::chrono::steady_clock::now() - started;
+    Outcome outcome = Outcome::plays;
+    if (stream == nullptr) {
+      // Refused at once, for a reason a caller can act on, and said in the log.
+      EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_FILE_FORMAT);
+      EXPECT_LT(took, std::chrono::milliseconds(100)) << "a caller retrying waits for this";
+      std::vector<std::string> lines = log_lines("sound.open");
+      ASSERT_EQ(lines.size(), lines_before + 1);
+      EXPECT_NE(json_field(lines.back(), "path").find(file.substr(4)), std::string::npos);
+      std::string detail = json_field(lines.back(), "detail");
+      EXPECT_FALSE(detail.empty());
+      outcome = outcome_of_refusal(detail);
+    }
     if (auto known = kKnown.find(file); known != kKnown.end()) {
       EXPECT_EQ(outcome, known->second);
     }
@@ -76,9 +111,7 @@ TEST_F(TestdataPlaybackTest, EveryFilePlaysToItsEndOrIsRefused) {
     ASSERT_GE(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
     EXPECT_TRUE(recorder.wait_for(1)) << "the stream never ended";
     EXPECT_TRUE(FSOUND_Stream_Close(stream));
-    ++played;
   }
-  EXPECT_GE(played, 40);
 }
 
 }  // namespace
