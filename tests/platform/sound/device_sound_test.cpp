@@ -5,8 +5,8 @@
 
 #include "base/device.h"
 #include "corv/wave_audio.h"
-#include "support/host_program.h"
 #include "platform/sound/sound_fixture.h"
+#include "support/host_program.h"
 
 namespace corv::testing {
 namespace {

@@ -125,6 +125,31 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
   return true;
 }
 
+StderrCapture::StderrCapture() {
+  char name[] = "/tmp/corv-stderr-XXXXXX";
+  int fd = ::mkstemp(name);
+  if (fd < 0) return;
+  file_ = name;
+  std::fflush(stderr);
+  saved_fd_ = ::dup(2);
+  ::dup2(fd, 2);
+  ::close(fd);
+}
+
+StderrCapture::~StderrCapture() { finish(); }
+
+std::string StderrCapture::finish() {
+  if (saved_fd_ < 0) return {};
+  std::fflush(stderr);
+  ::dup2(saved_fd_, 2);
+  ::close(saved_fd_);
+  saved_fd_ = -1;
+  std::ifstream in(file_, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(file_);
+  return text;
+}
+
 void SoundTest::SetUp() { start_engine(device_.folder() / "output.raw"); }
 
 void SoundTest::TearDown() {

@@ -98,6 +98,21 @@ class SoundTest : public ::testing::Test {
   bool engine_started_ = false;
 };
 
+// While it lives, whatever the process writes to its stderr (file descriptor 2) goes to a
+// file instead; finish() puts stderr back and returns what was written.
+class StderrCapture {
+ public:
+  StderrCapture();
+  ~StderrCapture();
+  StderrCapture(const StderrCapture&) = delete;
+  StderrCapture& operator=(const StderrCapture&) = delete;
+  std::string finish();
+
+ private:
+  int saved_fd_ = -1;  // the real stderr while the capture runs
+  std::filesystem::path file_;
+};
+
 // Waits until `condition` holds, up to a generous deadline; false when it never did.
 bool eventually(const std::function<bool()>& condition,
                 std::chrono::milliseconds deadline = std::chrono::seconds(20));
