@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -116,36 +117,68 @@ struct TrackCase {
   std::u16string title;
   std::u16string artist;
   std::u16string album;
+  bool silent_audio;  // played with its tags around real audio, see WithAudibleAudio
 };
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A test file's own ID3v2 and ID3v1 tags around real audio (that of mutagen-no-tags.mp3),
+// written to My Documents under the same name: the engine refuses to play a file whose
+// audio is silent, as these files' audio is. Returns the copy's device path.
+std::u16string WithAudibleAudio(const std::filesystem::path& root, const char* file) {
+  std::string bytes = ReadFile(testdata_folder() / file);
+  std::string front;
+  if (bytes.starts_with("ID3") && bytes.size() >= 10) {
+    size_t size = 10;
+    for (int i = 6; i < 10; ++i) size += static_cast<size_t>(bytes[i] & 0x7F) << (7 * (9 - i));
+    if ((bytes[5] & 0x10) != 0) size += 10;  // a footer
+    front = bytes.substr(0, size);
+  }
+  std::string back;
+  if (bytes.size() >= 128 && bytes.compare(bytes.size() - 128, 3, "TAG") == 0) {
+    back = bytes.substr(bytes.size() - 128);
+  }
+  std::string name = std::filesystem::path(file).filename().string();
+  std::filesystem::create_directories(root / "My Documents");
+  std::ofstream(root / "My Documents" / name, std::ios::binary)
+      << front << ReadFile(testdata_folder() / "mp3" / "mutagen-no-tags.mp3") << back;
+  return u"\\My Documents\\" + std::u16string(name.begin(), name.end());
+}
 
 TEST_F(TrackInfoTest, RealFilesGiveTitleArtistAndAlbum) {
   CORV_REQUIRE_TESTDATA();
   device_.set_property("card.Testdata", testdata_folder().string());
   const TrackCase kCases[] = {
       // ID3v2.3, UTF-16 with a little-endian mark; an ID3v1 tag follows.
-      {"mp3\\taglibsharp-sample.mp3", u"Title", u"Artist", u"Album"},
+      {"mp3/taglibsharp-sample.mp3", u"Title", u"Artist", u"Album", true},
       // Latin-1 frames; the ID3v1 tag's "Title v1" does not replace them.
-      {"mp3\\taglibsharp-sample_v2_3_ext_header.mp3", u"Title v2", u"Interpret v2", u"Album v2"},
+      {"mp3/taglibsharp-sample_v2_3_ext_header.mp3", u"Title v2", u"Interpret v2", u"Album v2",
+       false},
       // ID3v2.4 with UTF-8 title and artist, which are not used, and a UTF-16 album.
-      {"mp3\\taglibsharp-sample_v2_4_unsynch.mp3", u"taglibsharp-sample_v2_4_unsynch.mp3",
-       u"<Неизвестный>", u"MP3 album"},
+      {"mp3/taglibsharp-sample_v2_4_unsynch.mp3", u"taglibsharp-sample_v2_4_unsynch.mp3",
+       u"<Неизвестный>", u"MP3 album", false},
       // ID3v2.2's three-letter frames, Latin-1.
-      {"mp3\\mutagen-id3v22-test.mp3", u"cosmic american", u"Anais Mitchell",
-       u"Hymns for the Exiled"},
+      {"mp3/mutagen-id3v22-test.mp3", u"cosmic american", u"Anais Mitchell",
+       u"Hymns for the Exiled", true},
       // ID3v2 without an album: the album comes from the ID3v1 tag.
-      {"mp3\\mutagen-id3v1v2-combined.mp3", u"cosmic american", u"Anais Mitchell",
-       u"Hymns for the Exiled"},
+      {"mp3/mutagen-id3v1v2-combined.mp3", u"cosmic american", u"Anais Mitchell",
+       u"Hymns for the Exiled", true},
       // Only ID3v1.
-      {"mp3\\taglibsharp-sample_v1_only.mp3", u"MP3 title", u"MP3 artist", u"MP3 album"},
+      {"mp3/taglibsharp-sample_v1_only.mp3", u"MP3 title", u"MP3 artist", u"MP3 album", false},
       // No tags at all: the file's name, the unknown artist, no album.
-      {"mp3\\mutagen-no-tags.mp3", u"mutagen-no-tags.mp3", u"<Неизвестный>", u""},
+      {"mp3/mutagen-no-tags.mp3", u"mutagen-no-tags.mp3", u"<Неизвестный>", u"", false},
       // Vorbis comments.
-      {"ogg\\tinytag-test.ogg", u"the boss", u"james brown", u"the boss"},
+      {"ogg/tinytag-test.ogg", u"the boss", u"james brown", u"the boss", false},
   };
   ASSERT_TRUE(SoundSystemOpen());
   for (const TrackCase& row : kCases) {
     SCOPED_TRACE(row.file);
     std::u16string path = u"\\Testdata\\" + std::u16string(row.file, row.file + strlen(row.file));
+    std::replace(path.begin(), path.end(), u'/', u'\\');
+    if (row.silent_audio) path = WithAudibleAudio(device_.root(), row.file);
     char bytes[SoundPathBytes];
     ASSERT_TRUE(SoundPathToMultibyte(path.c_str(), bytes));
     TrackInfoChanged = 0;
