@@ -29,7 +29,10 @@
 // usable driver FSOUND_Init fails.
 //
 // Paths are device paths in the device's code page (UTF-8 or 1251), at most 259 bytes.
-// WAV, Ogg Vorbis and MP3 files play; a file that cannot be decoded is refused at the open.
+// WAV, Ogg Vorbis and MP3 files play; a file that cannot be decoded is refused at the open,
+// and so is one that holds less than 20 ms of sound or stays below -60 dB of full scale
+// throughout its first 5 seconds (a ring that starts quietly still plays). The decoder's
+// reason goes to the device log; the sound libraries never write to the terminal.
 //
 // Errors: every call that can fail records on the calling thread why it failed, and
 // FSOUND_GetError tells the reason of the last failed call; a call that succeeds leaves
@@ -88,8 +91,10 @@ FMOD_ERRORS FSOUND_GetError();
 bool FSOUND_SetOutput(int output_type);
 // Opens the sound output (SDL audio at the host device's own rate; SDL_AUDIODRIVER picks
 // the driver). The mixing rate is accepted for shape: the engine mixes at the output's rate.
-// At most max_software_channels (up to 32) streams play at once. Fails when no output can
-// be opened; the caller may retry. Calling it again while initialised succeeds.
+// At most max_software_channels (up to 32) streams play at once. Fails (FMOD_ERR_INIT)
+// when no output can be opened; the caller may retry, and for a few seconds after a
+// failure a retry with the same driver settings fails at once without probing the host
+// again. Calling it again while initialised succeeds.
 bool FSOUND_Init(int mixing_rate, int max_software_channels, unsigned int flags);
 // Stops and closes every stream and closes the output.
 void FSOUND_Close();
@@ -100,8 +105,11 @@ bool FSOUND_File_HasFatalErrorOccurred();
 bool FSOUND_HasPowerOnOccurred();
 
 // Opens a sound file for streaming; the engine must be initialised. offset and length
-// must be 0 (whole file). Null when the path does not convert or map, the file is missing
-// or is not a sound the engine decodes. Reads the file's tags.
+// must be 0 (whole file). Null when the path does not convert (FMOD_ERR_INVALID_PARAM) or
+// map, the file is missing (FMOD_ERR_FILE_NOTFOUND) or unreadable (FMOD_ERR_FILE_BAD), or
+// it holds no sound the engine plays (FMOD_ERR_FILE_FORMAT, see above); it answers within
+// milliseconds either way, having decoded at most the file's first seconds. Reads the
+// file's tags.
 FSOUND_STREAM* FSOUND_Stream_Open(const char* path, unsigned int mode, int offset, int length);
 // Sets (or, with a null callback, removes) the callback for the stream's end.
 bool FSOUND_Stream_SetEndCallback(FSOUND_STREAM* stream, FSOUND_STREAMCALLBACK callback,
