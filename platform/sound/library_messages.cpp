@@ -9,11 +9,25 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
+#include <string>
 
 #include "base/device_log.h"
 
 namespace corv::sound {
 namespace {
+
+// Whether a library's message is new. The same messages come back at every retry of an
+// output that cannot open and at every opening of some drivers, so each is logged the
+// first time only; the memory is bounded, and starts again when it is full.
+bool first_time(const char* library, const std::string& text) {
+  constexpr size_t kMostRemembered = 256;
+  static std::mutex mutex;
+  static std::set<std::string> said;
+  std::lock_guard lock(mutex);
+  if (said.size() >= kMostRemembered) said.clear();
+  return said.insert(std::string(library) + ": " + text).second;
+}
 
 // ALSA's error handler, as its documentation gives it: the source file, line and function
 // that raised the message, an error number (negative errno, or 0) and printf arguments.
@@ -28,6 +42,7 @@ void log_alsa_message(const char* /*file*/, int /*line*/, const char* function, 
   va_start(arguments, format);
   std::vsnprintf(text, sizeof text, format, arguments);
   va_end(arguments);
+  if (!first_time("alsa", std::string(function != nullptr ? function : "") + " " + text)) return;
   LogLine line("sound.library");
   line.add("library", "alsa").add("where", function).add("text", text);
   if (error != 0) line.add("error", std::strerror(std::abs(error)));
@@ -35,6 +50,7 @@ void log_alsa_message(const char* /*file*/, int /*line*/, const char* function, 
 }
 
 void log_sdl_message(void* /*user*/, int category, SDL_LogPriority priority, const char* text) {
+  if (!first_time("sdl", text != nullptr ? text : "")) return;
   LogLine("sound.library")
       .add("library", "sdl")
       .add("category", category)

@@ -16,7 +16,7 @@ namespace {
 struct NoOutputCase {
   const char* name;
   const char* driver;  // SDL_AUDIODRIVER
-  const char* card;    // AUDIODEV, the device the ALSA driver opens; null: unset
+  bool missing_card;   // AUDIODEV names an ALSA card the host does not have
   bool alsa_speaks;    // ALSA has messages of its own about it
 };
 
@@ -35,7 +35,11 @@ TEST_P(NoOutputTest, InitialisationFailsAtOnceQuietlyAndSaysWhyOnce) {
   const NoOutputCase& row = GetParam();
   stop_engine();
   ::setenv("SDL_AUDIODRIVER", row.driver, 1);
-  if (row.card != nullptr) ::setenv("AUDIODEV", row.card, 1);
+  if (row.missing_card) {
+    // Another card at each run: the engine logs each of ALSA's messages once per process.
+    static int runs = 0;
+    ::setenv("AUDIODEV", ("hw:" + std::to_string(7 + runs++ % 24)).c_str(), 1);
+  }
   size_t lines_before = log_lines("sound.output").size();
 
   StderrCapture stderr_capture;
@@ -76,8 +80,8 @@ TEST_P(NoOutputTest, InitialisationFailsAtOnceQuietlyAndSaysWhyOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Hosts, NoOutputTest,
-    ::testing::Values(NoOutputCase{"NoSuchDriver", "no-such-driver", nullptr, false},
-                      NoOutputCase{"AlsaWithoutTheCard", "alsa", "hw:7", true}),
+    ::testing::Values(NoOutputCase{"NoSuchDriver", "no-such-driver", false, false},
+                      NoOutputCase{"AlsaWithoutTheCard", "alsa", true, true}),
     [](const ::testing::TestParamInfo<NoOutputCase>& info) { return info.param.name; });
 
 }  // namespace
