@@ -37,6 +37,7 @@ uintptr_t id_of(FSOUND_STREAM* handle) { return reinterpret_cast<uintptr_t>(hand
 // second, and a host with no sound output (no card, no server, a driver that cannot open)
 // rarely gains one within seconds. A change of the driver settings probes again at once.
 constexpr auto kOutputRetryAfter = std::chrono::seconds(3);
+constexpr auto kFailureLoggedAgainAfter = std::chrono::minutes(1);
 
 // The settings that decide which output SDL opens.
 std::string output_request() {
@@ -140,9 +141,12 @@ bool Engine::start_output_locked() {
 void Engine::output_failed_locked(const std::string& request, const std::string& reason) {
   failed_request_ = request;
   retry_output_at_ = std::chrono::steady_clock::now() + kOutputRetryAfter;
-  // Said once, not at every retry of the callers.
-  if (reason == logged_failure_) return;
+  // Said once, not at every retry of the callers; said again after a while, so that the
+  // log of each silent ring says why.
+  const auto now = std::chrono::steady_clock::now();
+  if (reason == logged_failure_ && now < failure_logged_at_ + kFailureLoggedAgainAfter) return;
   logged_failure_ = reason;
+  failure_logged_at_ = now;
   const char* driver = std::getenv("SDL_AUDIODRIVER");
   LogLine("sound.output")
       .add("ok", false)

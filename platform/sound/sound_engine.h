@@ -140,6 +140,7 @@ class Engine {
   std::string failed_request_;
   std::chrono::steady_clock::time_point retry_output_at_{};
   std::string logged_failure_;  // the reason last logged, so that it is said once
+  std::chrono::steady_clock::time_point failure_logged_at_{};
 
   std::mutex mutex_;
   // Frames per second of the output; kept while FSOUND is initialised, even while the
