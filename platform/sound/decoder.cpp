@@ -41,7 +41,7 @@ std::unique_ptr<FileDecoder> FileDecoder::open(const std::filesystem::path& host
   SF_INFO info{};
   SNDFILE* file = open_file(host_path, info);
   if (file == nullptr) {
-    refusal = sf_strerror(nullptr);
+    refusal = std::string("libsndfile: ") + sf_strerror(nullptr);
     return nullptr;
   }
   FileKind kind = kind_of(info.format);
@@ -87,7 +87,7 @@ std::string FileDecoder::first_look() {
   // The decoder's own account of a read that stopped early, if it gave one.
   std::string decoder_says;
   if (file_ != nullptr && sf_error(file_) != SF_ERR_NO_ERROR) {
-    decoder_says = std::string("; ") + sf_strerror(file_);
+    decoder_says = std::string("; libsndfile: ") + sf_strerror(file_);
   }
   if (frames < shortest) {
     return "only " + std::to_string(frames) + " frames of sound" + decoder_says;

@@ -383,6 +383,8 @@ FSOUND_STREAM* Engine::open_stream(const char* path, unsigned int mode) {
   std::string refusal;
   std::unique_ptr<FileDecoder> decoder = FileDecoder::open(*host, refusal);
   if (!decoder) {
+    // The file's size beside the decoder's words, which may speak of a missing file.
+    refusal += " (" + std::to_string(std::filesystem::file_size(*host, error)) + " bytes)";
     return refuse(FMOD_ERR_FILE_FORMAT, "not a sound the device plays", device_path, refusal);
   }
   FileKind kind = decoder->kind();
