@@ -64,7 +64,7 @@ void log_sdl_message(void* /*user*/, int category, SDL_LogPriority priority, con
 // loaded for the process, so the handler is never lost. A host without ALSA has nothing
 // to route.
 void route_alsa_messages() {
-  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW);
   if (alsa == nullptr) return;
   auto set_handler =
       reinterpret_cast<AlsaSetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
