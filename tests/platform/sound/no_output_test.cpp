@@ -78,6 +78,27 @@ TEST_P(NoOutputTest, InitialisationFailsAtOnceQuietlyAndSaysWhyOnce) {
   EXPECT_EQ(alsa_logged, row.alsa_speaks);
 }
 
+// The output closes while nothing sounds; if it cannot open again for a play (the card
+// went away), the play fails at once and says why, and the stream stays usable.
+TEST_F(SoundTest, PlayWithoutAnOutputFailsAtOnceAndTheStreamStaysOpen) {
+  FSOUND_STREAM* stream = open(make_tone("tone.wav", 22050, 0.1, 0.5));
+  ASSERT_NE(stream, nullptr);
+  ASSERT_TRUE(eventually([] { return !sound::Engine::instance().output_running(); }));
+  ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  StderrCapture stderr_capture;
+  auto started = std::chrono::steady_clock::now();
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    EXPECT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), -1);
+    EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_PLAY);
+  }
+  auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(stderr_capture.finish(), "");
+  EXPECT_LT(took, std::chrono::seconds(1));
+  EXPECT_TRUE(state(stream).open);
+  EXPECT_FALSE(state(stream).playing);
+  EXPECT_TRUE(FSOUND_Stream_Close(stream));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Hosts, NoOutputTest,
     ::testing::Values(NoOutputCase{"NoSuchDriver", "no-such-driver", false, false},
