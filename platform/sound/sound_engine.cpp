@@ -33,10 +33,12 @@ constexpr int kDrainBlocks = 4;
 FSOUND_STREAM* handle_of(uintptr_t id) { return reinterpret_cast<FSOUND_STREAM*>(id); }
 uintptr_t id_of(FSOUND_STREAM* handle) { return reinterpret_cast<uintptr_t>(handle); }
 
-// How long a failed opening of the output is remembered: callers retry several times a
-// second, and a host with no sound output (no card, no server, a driver that cannot open)
-// rarely gains one within seconds. A change of the driver settings probes again at once.
-constexpr auto kOutputRetryAfter = std::chrono::seconds(3);
+// How long a failed opening of the output is remembered: callers retry ten times a
+// second, and each probe of a host without sound (no card, no server, a driver that cannot
+// open) costs time and messages. One second keeps a caller's burst of retries to a probe or
+// two while a passing failure (a sound server restarting) is still tried again soon. A
+// change of the driver settings probes again at once.
+constexpr auto kOutputRetryAfter = std::chrono::seconds(1);
 constexpr auto kFailureLoggedAgainAfter = std::chrono::minutes(1);
 
 // The settings that decide which output SDL opens.

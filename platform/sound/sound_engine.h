@@ -12,7 +12,7 @@
 //   never calls back into the programs. (ALSA may report a problem of the output from
 //   SDL's audio thread, outside mix(); that message is logged there, without any lock.)
 // - With no output to open (no card, no sound server, no such driver) the failure is
-//   remembered for a few seconds, so the callers' retries are answered at once, and its
+//   remembered for a second, so the callers' retries are answered at once, and its
 //   reason is logged once.
 // - The output runs only while something sounds. SDL2 keeps a device's audio thread waking
 //   for every block even while the device is paused, so the engine closes the SDL device

@@ -38,7 +38,8 @@
 // FSOUND_GetError tells the reason of the last failed call; a call that succeeds leaves
 // FMOD_ERR_NONE. FMOD_ERR_FILE_NOTFOUND and FMOD_ERR_FILE_FORMAT are lasting (the same file
 // fails the same way until it is replaced); FMOD_ERR_INIT means no sound output could be
-// opened, and the engine then answers at once for a short while instead of probing again.
+// opened, and the engine then answers at once for a second instead of probing again; it is
+// not lasting, so a caller may try again later.
 #pragma once
 
 #include "corv/types.h"
@@ -92,7 +93,7 @@ bool FSOUND_SetOutput(int output_type);
 // Opens the sound output (SDL audio at the host device's own rate; SDL_AUDIODRIVER picks
 // the driver). The mixing rate is accepted for shape: the engine mixes at the output's rate.
 // At most max_software_channels (up to 32) streams play at once. Fails (FMOD_ERR_INIT)
-// when no output can be opened; the caller may retry, and for a few seconds after a
+// when no output can be opened; the caller may retry, and for a second after a
 // failure a retry with the same driver settings fails at once without probing the host
 // again. Calling it again while initialised succeeds.
 bool FSOUND_Init(int mixing_rate, int max_software_channels, unsigned int flags);
