@@ -146,6 +146,60 @@ TEST_F(AlarmEventsTest, AlarmDuringCountdownEndsTheCountdownThenRings) {
                             << describe(order);
 }
 
+// An alarm that fires while the countdown rings: the countdown's ring is stopped and its
+// dialog goes, countdown mode ends, then the alarm rings in front of everything and its
+// stop key stops it. No dialog stays open behind.
+TEST_F(AlarmEventsTest, AlarmDuringTheCountdownsRingEndsThatRingFirst) {
+  set_up_alarm_three();
+  ArmAlarm(2, MainWindow);
+  Settings.Countdown = TRUE;
+  SetOperatingMode(ModeCountdown);
+  bool countdown_open_while_alarm_rang = true;
+  LONG mode_while_alarm_rang = -1;
+  bool alarm_had_the_keys = false;
+  run_steps({[] {
+               // The countdown rings: the alarm's event arrives in its loop.
+               if (FindWindowW(u"Dialog", u"Сигнал") == nullptr) return false;
+               PostMessageW(MainWindow, 0x8001, 2, 0);
+               return true;
+             },
+             [&] {
+               HWND alarm = FindWindowW(u"Dialog", u"Alarm 3");
+               if (alarm == nullptr) return false;
+               countdown_open_while_alarm_rang = FindWindowW(u"Dialog", u"Сигнал") != nullptr;
+               mode_while_alarm_rang = OperatingMode;
+               alarm_had_the_keys = GetActiveWindow() == alarm;
+               press(VK_F2);
+               return true;
+             },
+             [] {
+               // Whatever is left open is ended, so that the test ends.
+               if (HWND left = open_dialog()) PostMessageW(left, WM_COMMAND, IDCANCEL, 0);
+               return true;
+             }});
+
+  HandleAlarmEvent(254);
+  // The alarm rings once the countdown's end has been handled.
+  for (int turn = 0; turn < 400 && (next_step < steps.size() || open_dialog() != nullptr); ++turn) {
+    pump();
+    Sleep(5);
+  }
+
+  EXPECT_FALSE(countdown_open_while_alarm_rang);
+  EXPECT_TRUE(alarm_had_the_keys);
+  EXPECT_EQ(mode_while_alarm_rang, ModeClock);
+  EXPECT_EQ(saved_countdown(), 0u);
+  std::vector<std::string> ends = log_lines("dialog.end");
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_EQ(json_number(ends[0], "template"), 327) << "the countdown's ring ends first";
+  EXPECT_EQ(json_number(ends[1], "template"), 326);
+  EXPECT_EQ(json_number(ends[1], "result"), IDCANCEL);
+  EXPECT_EQ(pending_start(u"/ID:2"), "2026-12-23T06:30:00.000");
+  EXPECT_EQ(RingStream.load(), nullptr);
+  EXPECT_EQ(SoundOpenCount, 0);
+  EXPECT_EQ(AlarmRinging, 0);
+}
+
 // The countdown's end rings the countdown dialog at the device's own volume, then leaves
 // countdown mode; while silenced it only leaves countdown mode.
 TEST_F(AlarmEventsTest, CountdownEndRingsUnlessSilencedAndEndsCountdownMode) {
