@@ -52,8 +52,8 @@ TEST_F(RingInFrontTest, SecondAlarmOfTheMinuteLeavesTheRingingDialogInFront) {
   ASSERT_TRUE(caption == "Alarm 1" || caption == "Alarm 2") << caption;
   const std::u16string rang = caption == "Alarm 1" ? u"/ID:0" : u"/ID:1";
   const std::u16string held_off = caption == "Alarm 1" ? u"/ID:1" : u"/ID:0";
-  ASSERT_TRUE(wait_until([&] { return pending_start(held_off) == NextMorning; },
-                         std::chrono::seconds(30)))
+  ASSERT_TRUE(
+      wait_until([&] { return pending_start(held_off) == NextMorning; }, std::chrono::seconds(30)))
       << pending_start(held_off);
 
   // The user's stop key reaches the ringing dialog.
