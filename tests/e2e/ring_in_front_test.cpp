@@ -5,7 +5,6 @@
 // wait for its next occurrence.
 #include "corv/window.h"
 #include "e2e/e2e_fixture.h"
-#include "notify/notification_store.h"
 #include "support/host_program.h"
 
 namespace corv::testing {
@@ -21,14 +20,6 @@ class RingInFrontTest : public EndToEndTest {
     ASSERT_EQ(corv({"reg", "set", key, "Days", "dword", "127"}), 0);
     ASSERT_EQ(corv({"reg", "set", key, "AlarmSound", "sz", "buzz.wav"}), 0);
   }
-
-  static std::string pending_start(const std::u16string& arguments) {
-    notify::NotificationStore store;
-    for (const auto& notification : store.pending()) {
-      if (notification.arguments == arguments) return notification.start_local;
-    }
-    return "";
-  }
 };
 
 TEST_F(RingInFrontTest, SecondAlarmOfTheMinuteLeavesTheRingingDialogInFront) {
@@ -36,14 +27,9 @@ TEST_F(RingInFrontTest, SecondAlarmOfTheMinuteLeavesTheRingingDialogInFront) {
   ASSERT_EQ(corv({"time", "set", "2026-12-22T06:59:55"}), 0);
   every_day_at_seven(0);
   every_day_at_seven(1);
-  // A plain start of the main program arms both; the user closes it again.
-  DWORD first = start(kMainProgram, nullptr);
-  ASSERT_NE(first, 0u);
-  ASSERT_TRUE(wait_until([] { return FindWindowW(u"Corvane", u"Corvane") != nullptr; }));
-  ASSERT_TRUE(wait_until([] { return pending_start(u"/ID:1") == "2026-12-22T07:00:00.000"; }));
+  start_and_close_main_program();
   ASSERT_EQ(pending_start(u"/ID:0"), "2026-12-22T07:00:00.000");
-  PostMessageW(FindWindowW(u"Corvane", u"Corvane"), WM_CLOSE, 0, 0);
-  ASSERT_EQ(wait_for_exit(first), 0);
+  ASSERT_EQ(pending_start(u"/ID:1"), "2026-12-22T07:00:00.000");
 
   // One of the two rings; the other's event comes while it rings, and is armed again.
   ASSERT_TRUE(wait_until([this] { return !lines_of("dialog.open", "Corvane").empty(); },

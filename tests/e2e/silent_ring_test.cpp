@@ -31,12 +31,7 @@ TEST_F(SilentRingTest, WithoutSoundOutputTheRingOpensOnTimeAndSaysWhyItIsSilent)
   ASSERT_EQ(corv({"time", "set", "2026-12-22T06:59:53"}), 0);
   set_alarm(2, true, 7, 0);
   ASSERT_EQ(corv({"reg", "set", AlarmKey, "Days", "dword", "127"}), 0);
-  DWORD first = start(kMainProgram, nullptr);
-  ASSERT_NE(first, 0u);
-  ASSERT_TRUE(wait_until([this] { return !lines_of("notify.set", "Corvane").empty(); }));
-  ASSERT_TRUE(wait_until([] { return FindWindowW(u"Corvane", u"Corvane") != nullptr; }));
-  PostMessageW(FindWindowW(u"Corvane", u"Corvane"), WM_CLOSE, 0, 0);
-  ASSERT_EQ(wait_for_exit(first), 0);
+  start_and_close_main_program();
 
   ASSERT_TRUE(wait_until([this] { return !lines_of("dialog.open", "Corvane").empty(); },
                          std::chrono::seconds(40)));

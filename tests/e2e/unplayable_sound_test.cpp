@@ -3,12 +3,9 @@
 // the real programs and service; what the device played is read from SDL's disk driver.
 #include <filesystem>
 #include <fstream>
-#include <memory>
 
 #include "corv/window.h"
-#include "e2e/e2e_fixture.h"
-#include "notify/notification_store.h"
-#include "platform/sound/sound_fixture.h"
+#include "e2e/disk_audio_fixture.h"
 #include "support/host_program.h"
 
 namespace corv::testing {
@@ -27,23 +24,9 @@ struct BrokenSound {
 
 void PrintTo(const BrokenSound& broken, std::ostream* out) { *out << broken.what; }
 
-class UnplayableSoundTest : public EndToEndTest, public ::testing::WithParamInterface<BrokenSound> {
+class UnplayableSoundTest : public DiskAudioTest,
+                            public ::testing::WithParamInterface<BrokenSound> {
  protected:
-  void SetUp() override {
-    EndToEndTest::SetUp();
-    // Every program from now on plays into the disk driver's FIFO.
-    corv({"stop"});
-    capture_ = std::make_unique<OutputCapture>(device_.folder() / "output.raw");
-    ::setenv("SDL_AUDIODRIVER", "disk", 1);
-    ::setenv("SDL_DISKAUDIOFILE", (device_.folder() / "output.raw").c_str(), 1);
-    ::unsetenv("SDL_DISKAUDIODELAY");
-  }
-  void TearDown() override {
-    EndToEndTest::TearDown();
-    capture_.reset();
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  }
-
   std::filesystem::path sounds() const {
     return device_.root() / "IPSM" / "Program Files" / "Corvane" / "sounds";
   }
@@ -62,14 +45,6 @@ class UnplayableSoundTest : public EndToEndTest, public ::testing::WithParamInte
     out.write(bytes.data(), wave.gcount());
   }
 
-  static std::string pending_start(const std::u16string& arguments) {
-    notify::NotificationStore store;
-    for (const auto& notification : store.pending()) {
-      if (notification.arguments == arguments) return notification.start_local;
-    }
-    return "";
-  }
-
   std::vector<std::string> buzz_plays() {
     std::vector<std::string> plays;
     for (const std::string& line : lines_of("sound.play", "Corvane")) {
@@ -77,8 +52,6 @@ class UnplayableSoundTest : public EndToEndTest, public ::testing::WithParamInte
     }
     return plays;
   }
-
-  std::unique_ptr<OutputCapture> capture_;
 };
 
 TEST_P(UnplayableSoundTest, RingsWithTheBuiltInSoundAsTheDialogShows) {
@@ -89,13 +62,8 @@ TEST_P(UnplayableSoundTest, RingsWithTheBuiltInSoundAsTheDialogShows) {
   set_alarm(2, true, 7, 0);
   ASSERT_EQ(corv({"reg", "set", AlarmKey, "Days", "dword", "127"}), 0);
   ASSERT_EQ(corv({"reg", "set", AlarmKey, "AlarmSound", "sz", own}), 0);
-  // A plain start of the main program arms the alarm; the user closes it again.
-  DWORD first = start(kMainProgram, nullptr);
-  ASSERT_NE(first, 0u);
-  ASSERT_TRUE(wait_until([] { return pending_start(u"/ID:2") == "2026-12-22T07:00:00.000"; }));
-  ASSERT_TRUE(wait_until([] { return FindWindowW(u"Corvane", u"Corvane") != nullptr; }));
-  PostMessageW(FindWindowW(u"Corvane", u"Corvane"), WM_CLOSE, 0, 0);
-  ASSERT_EQ(wait_for_exit(first), 0);
+  start_and_close_main_program();
+  ASSERT_EQ(pending_start(u"/ID:2"), "2026-12-22T07:00:00.000");
 
   ASSERT_TRUE(wait_until([this] { return !buzz_plays().empty(); }, std::chrono::seconds(40)))
       << "the alarm rang without sound";
