@@ -13,11 +13,8 @@
 #include "core/program_texts.h"
 #include "core/schedule.h"
 #include "core/settings_store.h"
-#include "core/time_math.h"
-#include "corv/files.h"
 #include "corv/power.h"
 #include "corv/resources.h"
-#include "corv/shell_ui.h"
 #include "corv/text.h"
 
 SYSTEMTIME RingStartTime{};
