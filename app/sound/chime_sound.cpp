@@ -36,8 +36,10 @@ bool ChimePlay(LPCWSTR path) {
   for (int attempt = 1; attempt <= OpenAttempts; ++attempt) {
     stream = FSOUND_Stream_Open(bytes, SoundOpenMode, 0, 0);
     if (stream != nullptr) break;
+    // Asked before the box, whose loop may run other sound calls.
+    bool refusedForGood = SoundOpenRefusedForGood(path);
     MessageBoxW(nullptr, path, ChimeOpenFailedCaption, MB_OK);
-    if (SoundOpenRefusedForGood(path)) break;
+    if (refusedForGood) break;
     Sleep(OpenRetryWait);
   }
   ChimeStream.store(stream);

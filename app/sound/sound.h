@@ -73,9 +73,10 @@ void SoundSystemClose();
 // The engine is started (some user holds it). Right after a failed RingPlay, false means
 // the engine could not start: there is no sound output.
 bool SoundSystemReady();
-// After FSOUND_Stream_Open refused path: true when another attempt cannot change that. The
-// engine opens a file at once, so a file that is there and was refused does not decode;
-// only a file that is not there yet (a storage card still waking) is worth a retry.
+// Right after FSOUND_Stream_Open refused path, before any other sound call: true when
+// another attempt cannot change that. The engine opens a file at once, so a file that is
+// there and was refused does not decode; only a file that is not there yet (a storage card
+// still waking) is worth a retry.
 bool SoundOpenRefusedForGood(LPCWSTR path);
 // True when the device was powered off and on since the last question.
 bool SoundPowerCycled();
