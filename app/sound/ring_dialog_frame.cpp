@@ -7,7 +7,6 @@
 #include "app/sound/sound_choice.h"
 #include "core/settings_store.h"
 #include "corv/debug_output.h"
-#include "corv/power.h"
 #include "corv/shell_ui.h"
 #include "corv/text.h"
 
