@@ -6,7 +6,9 @@
 #include "app/sound/ring_dialogs.h"
 #include "app/sound/ringing_state.h"
 #include "app/sound/sound.h"
+#include "app/sound/sound_choice.h"
 #include "core/alarm_store.h"
+#include "core/program_messages.h"
 #include "core/schedule.h"
 #include "core/settings_store.h"
 #include "corv/text.h"
@@ -20,7 +22,6 @@ constexpr UINT NoMoveNoSize = SWP_NOMOVE | SWP_NOSIZE;
 constexpr WCHAR BuiltInChime[] = u"CBell.wav";
 constexpr WCHAR MaxTimeReachedText[] = u"Сигнал был выключён, было достигнуто максимальное время";
 constexpr WCHAR ProgramCaption[] = u"Corvane";
-constexpr int MessageCapacity = MAX_PATH + 96;
 
 bool RingingHeldOff() { return AlarmRinging || Settings.Silenced; }
 
@@ -39,6 +40,12 @@ void RingAlarm(int id) {
     RearmAlarm(id);
     return;
   }
+  // A countdown that rings is stopped first, and its dialog goes; the alarm comes again
+  // once the countdown's end has been handled, so that no dialog is left open behind it.
+  if (StopCountdownRing()) {
+    PostMessageW(MainWindow, WM_ALARM_EVENT, static_cast<WPARAM>(id), 0);
+    return;
+  }
   // 2. An alarm ends the sleep player and a running countdown.
   if (OperatingMode == ModeSleep) StopSleepMode();
   if (OperatingMode == ModeCountdown) EndCountdownMode();
@@ -53,7 +60,9 @@ void RingAlarm(int id) {
   SetWindowPos(MainWindow, HWND_TOP, 0, 0, 0, 0, NoMoveNoSize);
   SetSnoozePending(false);
   RingIsTest = 0;
-  INT_PTR result = RunAlarmRingDialog(nullptr);
+  // Owned by the main window, so that whatever brings the main window to the front (the
+  // manager forwarding another event) brings the ringing dialog with it, keys and all.
+  INT_PTR result = RunAlarmRingDialog(MainWindow);
   // 8.
   SetWindowPos(MainWindow, HWND_NOTOPMOST, 0, 0, 0, 0, NoMoveNoSize);
   // 9. The snooze is registered already; a stop uses up the notification that fired.
@@ -80,7 +89,7 @@ void EndOfCountdown() {
   // 1.
   if (!RingingHeldOff()) {
     MessageBeep(DefaultBeep);
-    RunCountdownRingDialog(nullptr);
+    RunCountdownRingDialog(MainWindow);
     SetWindowPos(MainWindow, HWND_NOTOPMOST, 0, 0, 0, 0, NoMoveNoSize);
   }
   // 2. and 3.
@@ -89,23 +98,20 @@ void EndOfCountdown() {
 }
 
 void PlayHourlyChime() {
-  WCHAR builtIn[MAX_PATH];
-  BuiltInSoundPath(BuiltInChime, builtIn, MAX_PATH);
   WCHAR file[MAX_PATH];
-  LPCWSTR chosen = Settings.ChimeSound;
-  bool own = chosen[0] != 0 && lstrcmpW(chosen, BuiltInChime) != 0;
-  lstrcpynW(file, own ? chosen : builtIn, MAX_PATH);
-  if (!SoundFileExists(file)) {
-    lstrcpynW(file, builtIn, MAX_PATH);
-    if (!SoundFileExists(file)) {
-      WCHAR text[MessageCapacity];
-      wnsprintfW(text, MessageCapacity, MissingSoundFormat, builtIn);
-      MessageBoxW(MainWindow, text, u"Error", MB_OK | MB_ICONERROR);
-      return;
-    }
+  if (!ResolveSoundFile(Settings.ChimeSound, BuiltInChime, MissingSoundFormat, MainWindow, file)) {
+    return;
   }
   // Returns at once; the main window's timer closes the stream once it has ended.
-  ChimePlay(file);
+  if (ChimePlay(file)) return;
+  // An own sound that does not play gives way to the built-in one at once. The failed
+  // play's user of the engine goes first, so that the chime keeps only one.
+  WCHAR builtIn[MAX_PATH];
+  BuiltInSoundPath(BuiltInChime, builtIn, MAX_PATH);
+  if (lstrcmpW(file, builtIn) == 0 || !SoundSystemReady()) return;
+  ChimeClose();
+  SoundSystemClose();
+  ChimePlay(builtIn);
 }
 
 void HourlyChime() {

@@ -28,6 +28,9 @@ constexpr UINT CommandCancelSnooze = 40005;
 constexpr UINT MenuBarSoftKeys = 232;
 constexpr UINT MenuBarOlder = 172;
 constexpr int ToolbarBitmap = 151;
+// The last of the programs' message numbers: no program sends it, and the main window
+// accepts it and does nothing, as it always has.
+constexpr UINT WM_RESERVED_PROGRAM_MESSAGE = 0x8008;
 
 // Brush of the text controls' backgrounds, fetched when the window is made.
 HBRUSH BlackBrush = nullptr;
@@ -255,7 +258,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
     case WM_CHIME_CHANGED:
       ReloadChimeHandle();
       return 0;
-    case 0x8008:
+    case WM_RESERVED_PROGRAM_MESSAGE:
       return 0;
     default:
       return DefWindowProcW(window, message, wparam, lparam);

@@ -31,12 +31,15 @@ bool ChimePlay(LPCWSTR path) {
   char bytes[SoundPathBytes];
   SoundPathToMultibyte(path, bytes);
 
-  // 4. Six attempts, each failure told to the user.
+  // 4. Up to six attempts, each failure told to the user; a file that does not decode gets one.
   FSOUND_STREAM* stream = nullptr;
   for (int attempt = 1; attempt <= OpenAttempts; ++attempt) {
     stream = FSOUND_Stream_Open(bytes, SoundOpenMode, 0, 0);
     if (stream != nullptr) break;
+    // Asked before the box, whose loop may run other sound calls.
+    bool refusedForGood = SoundOpenRefusedForGood(path);
     MessageBoxW(nullptr, path, ChimeOpenFailedCaption, MB_OK);
+    if (refusedForGood) break;
     Sleep(OpenRetryWait);
   }
   ChimeStream.store(stream);

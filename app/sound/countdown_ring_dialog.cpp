@@ -3,64 +3,43 @@
 #include "app/dialogs/dialog_frame.h"
 #include "app/resources/dialog_ids.h"
 #include "app/shell/program_state.h"
+#include "app/sound/ring_dialog_frame.h"
 #include "app/sound/ring_dialogs.h"
 #include "app/sound/ringing_state.h"
 #include "app/sound/sound.h"
+#include "app/sound/sound_choice.h"
 #include "core/settings_store.h"
 #include "corv/power.h"
-#include "corv/shell_ui.h"
-#include "corv/text.h"
 
 namespace {
 
-constexpr UINT_PTR TimeLimitTimer = 1;
-constexpr UINT_PTR KeepAwakeTimer = 2;
-constexpr UINT KeepAwakePeriod = 2000;
-constexpr UINT MillisecondsPerMinute = 60000;
 constexpr WCHAR BuiltInCountdownSound[] = u"CBuzzer.wav";
-constexpr int MessageCapacity = MAX_PATH + 96;
 
-UINT RingLimitPeriod() {
-  unsigned long long minutes = Settings.MaxTime < 1 ? 1 : Settings.MaxTime;
-  unsigned long long period = minutes * MillisecondsPerMinute;
-  return period > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<UINT>(period);
-}
-
-// RingSoundPath: the chosen countdown sound, else the built-in buzzer. With neither, tells
-// the user and ends the dialog: false.
-bool ResolveCountdownSound(HWND dialog) {
-  WCHAR builtIn[MAX_PATH];
-  BuiltInSoundPath(BuiltInCountdownSound, builtIn, MAX_PATH);
-  LPCWSTR chosen = Settings.CountdownSound;
-  bool own = chosen[0] != 0 && lstrcmpW(chosen, BuiltInCountdownSound) != 0;
-  lstrcpynW(RingSoundPath, own ? chosen : builtIn, MAX_PATH);
-  if (SoundFileExists(RingSoundPath)) return true;
-  lstrcpynW(RingSoundPath, builtIn, MAX_PATH);
-  if (SoundFileExists(RingSoundPath)) return true;
-  WCHAR text[MessageCapacity];
-  wnsprintfW(text, MessageCapacity, MissingSoundFormat, builtIn);
-  MessageBoxW(dialog, text, u"Error", MB_OK | MB_ICONERROR);
-  EndDialog(dialog, IDCANCEL);
-  return false;
-}
+// The open dialog, so that an alarm can end its ring; null while none is open.
+HWND OpenCountdownRing = nullptr;
 
 INT_PTR OnInitDialog(HWND dialog) {
-  InitFullScreenDialog(dialog, MenuBarCountdownRing);
-  if (!ResolveCountdownSound(dialog)) return TRUE;
-  // Once, at the device's volume; a ring that does not start is silent until it ends.
-  RingPlay(RingSoundPath, false);
-  SetTimer(dialog, TimeLimitTimer, RingLimitPeriod(), nullptr);
-  SetTimer(dialog, KeepAwakeTimer, KeepAwakePeriod, nullptr);
+  OpenRingDialog(dialog, MenuBarCountdownRing);
+  // The chosen countdown sound, else the built-in buzzer; with neither, the dialog ends.
+  if (!ResolveSoundFile(Settings.CountdownSound, BuiltInCountdownSound, MissingSoundFormat, dialog,
+                        RingSoundPath)) {
+    EndDialog(dialog, IDCANCEL);
+    return TRUE;
+  }
+  OpenCountdownRing = dialog;
+  // At the device's volume.
+  StartRingSound(BuiltInCountdownSound, false);
+  StartRingTimers(dialog);
   SetFocus(dialog);
   return FALSE;
 }
 
-// The time limit and the stop key end the ring alike.
+// The time limit, the stop key and an alarm end the ring alike.
 void EndCountdownRing(HWND dialog) {
   RingStop();
   RingClose(false);
-  KillTimer(dialog, TimeLimitTimer);
-  KillTimer(dialog, KeepAwakeTimer);
+  KillRingTimers(dialog);
+  if (OpenCountdownRing == dialog) OpenCountdownRing = nullptr;
   EndDialog(dialog, IDCANCEL);
 }
 
@@ -76,6 +55,12 @@ INT_PTR RunCountdownRingDialog(HWND owner) {
   return RunDialogTemplate(CountdownRingTemplate(GetScreenClass()), owner, CountdownRingDialog);
 }
 
+bool StopCountdownRing() {
+  if (OpenCountdownRing == nullptr || !IsWindow(OpenCountdownRing)) return false;
+  EndCountdownRing(OpenCountdownRing);
+  return true;
+}
+
 INT_PTR CALLBACK CountdownRingDialog(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_INITDIALOG:
@@ -88,10 +73,11 @@ INT_PTR CALLBACK CountdownRingDialog(HWND dialog, UINT message, WPARAM wparam, L
       if (LOWORD(wparam) == IDCANCEL) EndCountdownRing(dialog);
       return TRUE;
     case WM_HOTKEY:
-      if (HIWORD(static_cast<uintptr_t>(lparam)) == VK_ESCAPE) {
-        SHSendBackToFocusWindow(message, wparam, lparam);
-      }
+      PassBackKeyOn(message, wparam, lparam);
       return TRUE;
+    case WM_DESTROY:
+      if (OpenCountdownRing == dialog) OpenCountdownRing = nullptr;
+      return FALSE;
     default:
       return FALSE;
   }

@@ -17,18 +17,14 @@
 #pragma once
 
 #include "app/dialogs/dialog_frame.h"
-
+#include "app/sound/sound_choice.h"
 #include "corv/datetime.h"
 #include "corv/window.h"
 
-// "Cannot find the file <path>; choose a supported file type", with the built-in sound's
-// path: the countdown ring and the hourly chime when neither their own nor the built-in
-// sound exists.
-constexpr WCHAR MissingSoundFormat[] =
-    u"Невозможно найти файл  %s. Выбирите поддерживаемый тип файла..";
-
 // The local time at which AlarmRingDialog opened.
 extern SYSTEMTIME RingStartTime;
+// GetTickCount when AlarmRingDialog opened: its time limit counts from here.
+extern DWORD RingStartTick;
 
 INT_PTR CALLBACK AlarmRingDialog(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 INT_PTR CALLBACK CountdownRingDialog(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
@@ -42,7 +38,5 @@ WORD CountdownRingTemplate(LONG screen_class);
 INT_PTR RunAlarmRingDialog(HWND owner);
 INT_PTR RunCountdownRingDialog(HWND owner);
 
-// "<InstallDir>\sounds\<file name>", one of the built-in sounds.
-void BuiltInSoundPath(LPCWSTR file_name, LPWSTR path, int capacity);
-// The file exists (its attributes can be read).
-bool SoundFileExists(LPCWSTR path);
+// Ends an open CountdownRingDialog as its stop key does; false when none is open.
+bool StopCountdownRing();

@@ -18,7 +18,8 @@
 // stop sets its flag before it stops the stream, so a handler that runs meanwhile finds it.
 //
 // Waits are plain sleeps on the calling thread: engine start-up 11 attempts 100 ms apart,
-// an open 6 attempts 500 ms apart, a close 6 attempts 200 ms apart.
+// an open 6 attempts 500 ms apart (one, when the file is there and does not decode), a
+// close 6 attempts 200 ms apart.
 //
 // Paths: callers pass UTF-16 paths; the engine takes the device's code page in buffers of
 // SoundPathBytes. A path that does not convert, or whose converted form does not fit,
@@ -69,6 +70,14 @@ extern BYTE ProfileWasVibrate;
 bool SoundSystemOpen();
 // Removes a user; closes the engine when none is left. Does nothing at zero.
 void SoundSystemClose();
+// The engine is started (some user holds it). Right after a failed RingPlay, false means
+// the engine could not start: there is no sound output.
+bool SoundSystemReady();
+// Right after FSOUND_Stream_Open refused path, before any other sound call: true when
+// another attempt cannot change that. The engine opens a file at once, so a file that is
+// there and was refused does not decode; only a file that is not there yet (a storage card
+// still waking) is worth a retry.
+bool SoundOpenRefusedForGood(LPCWSTR path);
 // True when the device was powered off and on since the last question.
 bool SoundPowerCycled();
 // Pauses or resumes every channel.
@@ -88,7 +97,7 @@ void CloseSoundSlot(std::atomic<FSOUND_STREAM*>& slot);
 // an alarm (AlarmTable[RingingAlarmIndex]) that does not use the system volume, sets the
 // alarm's volume step and, when IsOsVersion5, switches vibrate to sound on. False when the
 // engine did not start (the caller's RingClose restores) or the file did not open in six
-// attempts (restored here). Shows no message.
+// attempts, or in one when it does not decode (restored here). Shows no message.
 bool RingPlay(LPCWSTR path, bool applyAlarmVolume);
 // Sets RingStopping and stops RingStream; nothing on an empty slot.
 void RingStop();
@@ -99,8 +108,9 @@ void RingClose(bool restoreVolume);
 // ---- The chime --------------------------------------------------------------------------
 
 // Plays a sound once on ChimeStream and adds a user of the engine that stays until the
-// caller's SoundSystemClose. Each of six failed opens shows a box with the path and the
-// caption ChimeOpenFailedCaption, then ChimeUnplayableText follows and the result is false.
+// caller's SoundSystemClose. Each of six failed opens (one, when the file does not decode)
+// shows a box with the path and the caption ChimeOpenFailedCaption, then
+// ChimeUnplayableText follows and the result is false.
 bool ChimePlay(LPCWSTR path);
 void ChimeStop();
 // Closes ChimeStream; does not remove the user.

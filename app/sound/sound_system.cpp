@@ -2,6 +2,7 @@
 // three slots share.
 #include "app/sound/sound.h"
 #include "corv/datetime.h"
+#include "corv/files.h"
 #include "corv/wave_audio.h"
 
 namespace {
@@ -38,6 +39,12 @@ bool SoundSystemOpen() {
 void SoundSystemClose() {
   if (SoundOpenCount <= 0) return;
   if (--SoundOpenCount == 0) FSOUND_Close();
+}
+
+bool SoundSystemReady() { return SoundOpenCount > 0; }
+
+bool SoundOpenRefusedForGood(LPCWSTR path) {
+  return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool SoundPowerCycled() { return FSOUND_HasPowerOnOccurred(); }

@@ -29,6 +29,9 @@ class Backend {
   virtual void resize(int width, int height) = 0;
   // Keeps the host's screen saver away while true.
   virtual void inhibit_screensaver(bool inhibit) = 0;
+  // Raises the host window above the desktop's others and flashes it until it has the
+  // focus.
+  virtual void raise() {}
   // Takes the input that arrived and hands it to the display's input calls.
   virtual void pump_events() = 0;
   // The host window's size in host pixels (0 x 0 headless).

@@ -411,6 +411,16 @@ std::string backend_name() {
   return state.backend != nullptr ? state.backend->name() : "";
 }
 
+void window_brought_forward(HWND window) {
+  ScreenState& state = screen_state();
+  Window* known = find_window(window);
+  LogLine("display.raise")
+      .add("title", known != nullptr ? known->title : std::u16string())
+      .add("backend", state.backend != nullptr ? state.backend->name() : "none")
+      .write();
+  if (state.backend != nullptr) state.backend->raise();
+}
+
 SIZE host_window_size() {
   ScreenState& state = screen_state();
   return state.backend != nullptr ? state.backend->host_size() : SIZE{0, 0};

@@ -74,6 +74,10 @@ void window_hidden(HWND window);
 void window_moved(HWND window, const RECT& before);
 // After a top-level window changed its place in the stack.
 void window_restacked(HWND window);
+// A window of this process was brought to the front by SetForegroundWindow (a ring, another
+// program forwarding an event): the host window is raised and flashed, so that a person
+// sees it. Logs "display.raise".
+void window_brought_forward(HWND window);
 // While a window is destroyed: it has left the stack, its record is still there.
 void window_destroyed(const window::Window& window);
 // The default procedure's WM_PAINT (validates) and WM_ERASEBKGND (fills with the class

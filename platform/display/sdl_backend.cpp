@@ -159,6 +159,11 @@ class SdlBackend : public Backend {
     }
   }
 
+  void raise() override {
+    SDL_RaiseWindow(window_);
+    SDL_FlashWindow(window_, SDL_FLASH_UNTIL_FOCUSED);
+  }
+
   void pump_events() override { take_events(); }
 
   SIZE host_size() const override {

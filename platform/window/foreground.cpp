@@ -6,6 +6,7 @@
 // command can tell which program is in front.
 #include <unistd.h>
 
+#include "display/screen.h"
 #include "window/message_loop.h"
 #include "window/peer_link.h"
 #include "window/window_registry.h"
@@ -86,13 +87,19 @@ BOOL set_foreground_local(HWND handle, bool with_owned) {
   if ((window->style & WS_VISIBLE) == 0) return FALSE;
   bring_to_front(*window);
   Window* target = window;
-  if (with_owned) {
-    if (Window* owned = topmost_owned_window(*window)) {
+  // A window disabled by its modal dialog cannot take the keys: the dialog comes to the
+  // front in its place, as a tap on the window behind the dialog would bring it.
+  bool disabled = (window->style & WS_DISABLED) != 0;
+  if (with_owned || disabled) {
+    Window* owned = topmost_owned_window(*window);
+    if (owned != nullptr && (with_owned || can_be_active(owned))) {
       bring_to_front(*owned);
       target = owned;
     }
   }
+  HWND brought = target->handle;
   activate(target, true);
+  display::window_brought_forward(brought);
   return TRUE;
 }
 

@@ -7,6 +7,7 @@
 #include "corv/files.h"
 #include "corv/registry.h"
 #include "corv/text.h"
+#include "notify/notification_store.h"
 #include "support/host_program.h"
 
 namespace corv::testing {
@@ -59,6 +60,24 @@ void EndToEndTest::set_alarm(int index, bool on, int hour, int minute) {
   ASSERT_EQ(corv({"reg", "set", key, "AlarmOn", "dword", on ? "1" : "0"}), 0);
   ASSERT_EQ(corv({"reg", "set", key, "AThour", "dword", std::to_string(hour)}), 0);
   ASSERT_EQ(corv({"reg", "set", key, "ATmin", "dword", std::to_string(minute)}), 0);
+}
+
+void EndToEndTest::start_and_close_main_program() {
+  size_t armed = lines_of("notify.set", "Corvane").size();
+  DWORD process = start(kMainProgram, nullptr);
+  ASSERT_NE(process, 0u);
+  ASSERT_TRUE(wait_until([&] { return lines_of("notify.set", "Corvane").size() > armed; }));
+  ASSERT_TRUE(wait_until([] { return FindWindowW(u"Corvane", u"Corvane") != nullptr; }));
+  PostMessageW(FindWindowW(u"Corvane", u"Corvane"), WM_CLOSE, 0, 0);
+  ASSERT_EQ(wait_for_exit(process), 0);
+}
+
+std::string EndToEndTest::pending_start(const std::u16string& arguments) {
+  notify::NotificationStore store;
+  for (const auto& notification : store.pending()) {
+    if (notification.arguments == arguments) return notification.start_local;
+  }
+  return "";
 }
 
 std::vector<std::string> EndToEndTest::lines_of(const std::string& event,

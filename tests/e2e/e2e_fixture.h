@@ -29,6 +29,11 @@ class EndToEndTest : public ::testing::Test {
   // Waits for a started program to end; its exit code, or -1 on timeout.
   int wait_for_exit(DWORD process_id, int timeout_ms = 30000);
   void set_alarm(int index, bool on, int hour, int minute);
+  // A plain start of the main program, which arms the alarms, and the user closing it
+  // again once its window shows.
+  void start_and_close_main_program();
+  // The start time of the pending notification with these arguments, "" when none.
+  static std::string pending_start(const std::u16string& arguments);
   // The log lines of an event written by one program ("" for any).
   std::vector<std::string> lines_of(const std::string& event, const std::string& program = "");
 

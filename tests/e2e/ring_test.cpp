@@ -13,8 +13,7 @@
 #include "base/device.h"
 #include "base/unicode.h"
 #include "corv/notify.h"
-#include "e2e/e2e_fixture.h"
-#include "notify/notification_store.h"
+#include "e2e/disk_audio_fixture.h"
 #include "platform/sound/sound_fixture.h"
 #include "support/host_program.h"
 
@@ -71,24 +70,8 @@ std::pair<float, double> file_peak_and_seconds(const std::filesystem::path& path
   return {peak, static_cast<double>(info.frames) / info.samplerate};
 }
 
-class RingRoadTest : public EndToEndTest {
+class RingRoadTest : public DiskAudioTest {
  protected:
-  void SetUp() override {
-    EndToEndTest::SetUp();
-    // Whatever the install started goes, so every program from now on plays into the disk
-    // driver's FIFO, in real time.
-    corv({"stop"});
-    capture_ = std::make_unique<OutputCapture>(device_.folder() / "output.raw");
-    ::setenv("SDL_AUDIODRIVER", "disk", 1);
-    ::setenv("SDL_DISKAUDIOFILE", (device_.folder() / "output.raw").c_str(), 1);
-    ::unsetenv("SDL_DISKAUDIODELAY");
-  }
-  void TearDown() override {
-    EndToEndTest::TearDown();
-    capture_.reset();
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  }
-
   void reg_number(const char* key, const char* name, uint32_t value) {
     ASSERT_EQ(corv({"reg", "set", key, name, "dword", std::to_string(value)}), 0);
   }
@@ -103,12 +86,7 @@ class RingRoadTest : public EndToEndTest {
     reg_number(AlarmKey, "UseSystemVol", 0);
     reg_number(AlarmKey, "Volume", VolumeStep);
     ASSERT_EQ(corv({"reg", "set", AlarmKey, "AlarmSound", "sz", "buzz.wav"}), 0);
-    DWORD first = start(kMainProgram, nullptr);
-    ASSERT_NE(first, 0u);
-    ASSERT_TRUE(wait_until([this] { return !lines_of("notify.set", "Corvane").empty(); }));
-    ASSERT_TRUE(wait_until([] { return FindWindowW(u"Corvane", u"Corvane") != nullptr; }));
-    PostMessageW(FindWindowW(u"Corvane", u"Corvane"), WM_CLOSE, 0, 0);
-    ASSERT_EQ(wait_for_exit(first), 0);
+    start_and_close_main_program();
     ASSERT_EQ(pending_start(u"/ID:2"), "2026-12-22T07:00:00.000");
   }
 
@@ -136,21 +114,11 @@ class RingRoadTest : public EndToEndTest {
     return count;
   }
 
-  std::string pending_start(const std::u16string& arguments) {
-    notify::NotificationStore store;
-    for (const auto& notification : store.pending()) {
-      if (notification.arguments == arguments) return notification.start_local;
-    }
-    return "";
-  }
-
   // What the device played, once the ring has stopped and the output has drained.
   Recording recording() {
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     return capture_->finish();
   }
-
-  std::unique_ptr<OutputCapture> capture_;
 };
 
 TEST_F(RingRoadTest, StopEndsTheRingRestoresTheVolumeAndArmsTheNextOccurrence) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/shell/operating_modes.h"
 #include "app/shell/program_state.h"
 #include "app/shell/ring_fixture.h"
@@ -14,6 +17,7 @@
 #include "core/schedule.h"
 #include "core/settings_store.h"
 #include "corv/registry.h"
+#include "corv/text.h"
 #include "support/device_log_reader.h"
 
 namespace corv::testing {
@@ -146,6 +150,60 @@ TEST_F(AlarmEventsTest, AlarmDuringCountdownEndsTheCountdownThenRings) {
                             << describe(order);
 }
 
+// An alarm that fires while the countdown rings: the countdown's ring is stopped and its
+// dialog goes, countdown mode ends, then the alarm rings in front of everything and its
+// stop key stops it. No dialog stays open behind.
+TEST_F(AlarmEventsTest, AlarmDuringTheCountdownsRingEndsThatRingFirst) {
+  set_up_alarm_three();
+  ArmAlarm(2, MainWindow);
+  Settings.Countdown = TRUE;
+  SetOperatingMode(ModeCountdown);
+  bool countdown_open_while_alarm_rang = true;
+  LONG mode_while_alarm_rang = -1;
+  bool alarm_had_the_keys = false;
+  run_steps({[] {
+               // The countdown rings: the alarm's event arrives in its loop.
+               if (FindWindowW(u"Dialog", u"Сигнал") == nullptr) return false;
+               PostMessageW(MainWindow, 0x8001, 2, 0);
+               return true;
+             },
+             [&] {
+               HWND alarm = FindWindowW(u"Dialog", u"Alarm 3");
+               if (alarm == nullptr) return false;
+               countdown_open_while_alarm_rang = FindWindowW(u"Dialog", u"Сигнал") != nullptr;
+               mode_while_alarm_rang = OperatingMode;
+               alarm_had_the_keys = GetActiveWindow() == alarm;
+               press(VK_F2);
+               return true;
+             },
+             [] {
+               // Whatever is left open is ended, so that the test ends.
+               if (HWND left = open_dialog()) PostMessageW(left, WM_COMMAND, IDCANCEL, 0);
+               return true;
+             }});
+
+  HandleAlarmEvent(254);
+  // The alarm rings once the countdown's end has been handled.
+  for (int turn = 0; turn < 400 && (next_step < steps.size() || open_dialog() != nullptr); ++turn) {
+    pump();
+    Sleep(5);
+  }
+
+  EXPECT_FALSE(countdown_open_while_alarm_rang);
+  EXPECT_TRUE(alarm_had_the_keys);
+  EXPECT_EQ(mode_while_alarm_rang, ModeClock);
+  EXPECT_EQ(saved_countdown(), 0u);
+  std::vector<std::string> ends = log_lines("dialog.end");
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_EQ(json_number(ends[0], "template"), 327) << "the countdown's ring ends first";
+  EXPECT_EQ(json_number(ends[1], "template"), 326);
+  EXPECT_EQ(json_number(ends[1], "result"), IDCANCEL);
+  EXPECT_EQ(pending_start(u"/ID:2"), "2026-12-23T06:30:00.000");
+  EXPECT_EQ(RingStream.load(), nullptr);
+  EXPECT_EQ(SoundOpenCount, 0);
+  EXPECT_EQ(AlarmRinging, 0);
+}
+
 // The countdown's end rings the countdown dialog at the device's own volume, then leaves
 // countdown mode; while silenced it only leaves countdown mode.
 TEST_F(AlarmEventsTest, CountdownEndRingsUnlessSilencedAndEndsCountdownMode) {
@@ -199,6 +257,54 @@ TEST_F(AlarmEventsTest, CountdownWithoutAnySoundSaysSoAndEnds) {
                 ". Выбирите поддерживаемый тип файла..");
   EXPECT_EQ(json_number(log_lines("dialog.end").back(), "result"), IDCANCEL);
   EXPECT_EQ(OperatingMode, ModeClock);
+}
+
+// A chosen sound that is there but does not decode is tried once, and the built-in sound
+// plays at once instead: the alarm's ring, the countdown's ring and the hourly chime.
+TEST_F(AlarmEventsTest, UndecodableOwnSoundGivesWayToTheBuiltInOneAtOnce) {
+  struct Row {
+    const char* what;
+    int event;
+    const char16_t* built_in;
+  };
+  const Row rows[] = {
+      {"alarm", 2, u"buzz.wav"},
+      {"countdown", 254, u"CBuzzer.wav"},
+      {"chime", 255, u"CBell.wav"},
+  };
+  const std::u16string broken = u"\\My Documents\\broken.mp3";
+  std::filesystem::create_directories(device_.root() / "My Documents");
+  std::ofstream(device_.root() / "My Documents" / "broken.mp3") << "not a sound\n";
+  set_up_alarm_three();
+  lstrcpynW(AlarmTable[2].AlarmSound, broken.c_str(), AlarmSoundCapacity);
+  lstrcpynW(Settings.CountdownSound, broken.c_str(), MAX_PATH);
+  lstrcpynW(Settings.ChimeSound, broken.c_str(), MAX_PATH);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    size_t opens = opened_sounds().size();
+    size_t notes = log_lines("debug").size();
+    size_t boxes = log_lines("msgbox").size();
+    if (row.event == 254) {
+      Settings.Countdown = TRUE;
+      SetOperatingMode(ModeCountdown);
+    }
+    if (row.event != 255) run_steps({stop_open_dialog});
+
+    HandleAlarmEvent(row.event);
+
+    std::vector<std::string> opened = opened_sounds();
+    std::vector<std::string> tried(opened.begin() + static_cast<ptrdiff_t>(opens), opened.end());
+    EXPECT_EQ(tried, (std::vector<std::string>{to_utf8(broken), to_utf8(built_in(row.built_in))}));
+    std::vector<std::string> said = log_lines(row.event == 255 ? "msgbox" : "debug");
+    size_t before = row.event == 255 ? boxes : notes;
+    ASSERT_GE(said.size(), before + 1);
+    EXPECT_NE(json_field(said[before], "text").find(to_utf8(broken)), std::string::npos)
+        << "the file that failed is named";
+    if (row.event == 255) {
+      ChimeStop();
+      ChimeClose();
+    }
+  }
 }
 
 // The hourly chime while an alarm rings: no sound, but the next chime is registered (one

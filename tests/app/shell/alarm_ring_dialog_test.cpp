@@ -182,31 +182,35 @@ TEST_F(AlarmRingDialogTest, BackKeyNeitherStopsNorSnoozes) {
   EXPECT_EQ(log_lines("sound.stop").size(), 1u);
 }
 
-// Timer 1 measures the ring on the wall clock against MaxTime minutes, within ten seconds
-// either way; a tick that does not end the ring leaves it ringing. The ring that the limit
-// ends is followed by the limit message.
+// Timer 1 measures how long the ring has lasted on the tick count against MaxTime
+// minutes, within ten seconds either way; a tick that does not end the ring leaves it
+// ringing. The wall clock moved by more than ten seconds while the alarm rings changes
+// nothing: the ring still ends MaxTime minutes after it began, and no sooner. The ring that
+// the limit ends is followed by the limit message.
 TEST_F(AlarmRingDialogTest, TimeLimitTickEndsTheRingOnlyNearMaxTime) {
   struct Row {
+    DWORD rung_seconds;         // on the tick count when the tick comes
     const char* clock_at_tick;  // the ring starts at RingNow, 07:00:42
     bool ends;
   };
   const Row rows[] = {
-      {"2026-12-22T07:05:42.000", true},   // exactly 5 minutes
-      {"2026-12-22T07:05:51.000", true},   // 9 s late
-      {"2026-12-22T07:05:32.000", true},   // 10 s early
-      {"2026-12-22T07:05:31.000", false},  // 11 s early
-      {"2026-12-22T07:10:42.000", false},  // the clock was moved on 5 minutes
-      {"2026-12-22T06:55:42.000", true},   // moved back 5 minutes: the test is of the distance
+      {300, "2026-12-22T07:05:42.000", true},   // exactly 5 minutes
+      {309, "2026-12-22T07:05:51.000", true},   // 9 s late
+      {290, "2026-12-22T07:05:32.000", true},   // 10 s early
+      {289, "2026-12-22T07:05:31.000", false},  // 11 s early
+      {300, "2026-12-22T07:10:42.000", true},   // the clock was moved on 5 minutes
+      {300, "2026-12-22T06:55:42.000", true},   // the clock was moved back 5 minutes
+      {20, "2026-12-22T07:05:42.000", false},   // moved on to the limit after 20 s
   };
   set_up_alarm_three();
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.clock_at_tick);
+    SCOPED_TRACE(row.clock_at_tick + std::string(" after ") + std::to_string(row.rung_seconds));
     set_time(RingNow);
     size_t boxes = log_lines("msgbox").size();
     bool open_after_tick = false;
     run_steps({[&] {
                  set_time(row.clock_at_tick);
-
+                 RingStartTick = GetTickCount() - row.rung_seconds * 1000;
                  PostMessageW(open_dialog(), WM_TIMER, 1, 0);
                  return true;
                },

@@ -166,6 +166,24 @@ TEST_F(WindowLifecycleTest, LowBitBringsTheTopmostOwnedWindowToTheFront) {
   EXPECT_EQ(GetActiveWindow(), other);
 }
 
+// Another program brings a window to the front while its modal dialog is open (the
+// window disabled): the dialog stays in front and keeps the keys, with or without the
+// low bit.
+TEST_F(WindowLifecycleTest, AWindowBehindItsModalDialogBringsTheDialogToTheFront) {
+  HWND main = make_window(u"Main", WS_VISIBLE);
+  HWND dialog = make_window(u"Dialog", WS_VISIBLE, main);
+  EnableWindow(main, FALSE);
+  HWND other = make_window(u"Other", WS_VISIBLE);
+  for (HWND asked : {main, with_low_bit(main)}) {
+    SCOPED_TRACE(asked == main ? "without the low bit" : "with the low bit");
+    ASSERT_TRUE(SetForegroundWindow(other));
+    ASSERT_TRUE(SetForegroundWindow(asked));
+    EXPECT_EQ(GetActiveWindow(), dialog);
+    EXPECT_EQ(GetForegroundWindow(), dialog);
+    EXPECT_EQ(window::window_table().top_level, (std::vector<HWND>{dialog, main, other}));
+  }
+}
+
 // A hidden window (a resident manager's) never takes the front from the window the user
 // sees, so keys keep reaching that one.
 TEST_F(WindowLifecycleTest, AHiddenWindowDoesNotComeToTheFront) {

@@ -1,0 +1,86 @@
+// The frame the two ringing dialogs share.
+#include "app/sound/ring_dialog_frame.h"
+
+#include "app/dialogs/dialog_frame.h"
+#include "app/sound/ringing_state.h"
+#include "app/sound/sound.h"
+#include "app/sound/sound_choice.h"
+#include "core/settings_store.h"
+#include "corv/debug_output.h"
+#include "corv/shell_ui.h"
+#include "corv/text.h"
+
+namespace {
+
+constexpr UINT KeepAwakePeriod = 2000;
+constexpr LONGLONG MillisecondsPerMinute = 60000;
+constexpr UINT LongestTimerPeriod = 0x7FFFFFFF;
+constexpr int NoteCapacity = 2 * MAX_PATH + 96;
+
+UINT RingLimitPeriod() {
+  LONGLONG period = RingLimitMinutes() * MillisecondsPerMinute;
+  return period > LongestTimerPeriod ? LongestTimerPeriod : static_cast<UINT>(period);
+}
+
+void StopRingSound(bool alarm_volume) {
+  RingStop();
+  RingClose(alarm_volume);
+}
+
+void NoteSilentRing(LPCWSTR reason) {
+  WCHAR note[NoteCapacity];
+  wnsprintfW(note, NoteCapacity, u"The ring is silent: %s.", reason);
+  OutputDebugStringW(note);
+}
+
+}  // namespace
+
+void OpenRingDialog(HWND dialog, UINT menu_bar) {
+  InitFullScreenDialog(dialog, menu_bar);
+  // Shown before the sound starts, so that nothing the sound does can keep it from view.
+  ShowWindow(dialog, SW_SHOW);
+  SetForegroundWindow(dialog);
+}
+
+LONGLONG RingLimitMinutes() { return Settings.MaxTime < 1 ? 1 : Settings.MaxTime; }
+
+void StartRingTimers(HWND dialog) {
+  SetTimer(dialog, TimeLimitTimer, RingLimitPeriod(), nullptr);
+  SetTimer(dialog, KeepAwakeTimer, KeepAwakePeriod, nullptr);
+}
+
+void KillRingTimers(HWND dialog) {
+  KillTimer(dialog, TimeLimitTimer);
+  KillTimer(dialog, KeepAwakeTimer);
+}
+
+void PassBackKeyOn(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (HIWORD(static_cast<uintptr_t>(lparam)) == VK_ESCAPE) {
+    SHSendBackToFocusWindow(message, wparam, lparam);
+  }
+}
+
+void StartRingSound(LPCWSTR built_in_name, bool alarm_volume) {
+  if (RingPlay(RingSoundPath, alarm_volume)) return;
+  // Asked before the close below removes the ring's user.
+  bool output = SoundSystemReady();
+  StopRingSound(alarm_volume);
+  // Without an output every retry would only hold the ring back.
+  if (!output) {
+    NoteSilentRing(u"the sound output cannot be opened");
+    return;
+  }
+  WCHAR builtIn[MAX_PATH];
+  BuiltInSoundPath(built_in_name, builtIn, MAX_PATH);
+  WCHAR note[NoteCapacity];
+  if (lstrcmpW(RingSoundPath, builtIn) != 0) {
+    wnsprintfW(note, NoteCapacity, u"The sound %s cannot be played; ringing with %s instead.",
+               RingSoundPath, builtIn);
+    OutputDebugStringW(note);
+    lstrcpynW(RingSoundPath, builtIn, MAX_PATH);
+    if (RingPlay(RingSoundPath, alarm_volume)) return;
+    StopRingSound(alarm_volume);
+  }
+  wnsprintfW(note, NoteCapacity, u"the sound %s cannot be played", builtIn);
+  NoteSilentRing(note);
+}

@@ -1,0 +1,27 @@
+// What the two ringing dialogs share: their opening in front of everything, their timers
+// (the time limit and the keeping awake), the Back key and the start of the ring sound.
+#pragma once
+
+#include "corv/window.h"
+
+// Timer 1 ends the ring after MaxTime minutes; timer 2 keeps the device awake.
+constexpr UINT_PTR TimeLimitTimer = 1;
+constexpr UINT_PTR KeepAwakeTimer = 2;
+
+// Full screen with the soft keys of the menu bar resource, shown, and brought to the front
+// of the device and of the host's desktop.
+void OpenRingDialog(HWND dialog, UINT menu_bar);
+// Minutes of ringing before the dialog ends by itself: MaxTime, and at least 1 (a stored 0
+// would end the ring at once).
+LONGLONG RingLimitMinutes();
+// Starts timer 1 with a period of the limit and timer 2 with a period of 2 s.
+void StartRingTimers(HWND dialog);
+void KillRingTimers(HWND dialog);
+// WM_HOTKEY: Back goes on to the focus control; the ring goes on.
+void PassBackKeyOn(UINT message, WPARAM wparam, LPARAM lparam);
+
+// Plays RingSoundPath on the ring stream, with the alarm's volume when asked. When that
+// file does not play, the built-in sound built_in_name plays at once instead and the
+// device log says which file failed; when nothing can play (no sound output, or neither
+// file plays) the dialog rings in silence and the log says why.
+void StartRingSound(LPCWSTR built_in_name, bool alarm_volume);
