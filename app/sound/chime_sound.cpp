@@ -37,7 +37,7 @@ bool ChimePlay(LPCWSTR path) {
     stream = FSOUND_Stream_Open(bytes, SoundOpenMode, 0, 0);
     if (stream != nullptr) break;
     // Asked before the box, whose loop may run other sound calls.
-    bool refusedForGood = SoundOpenRefusedForGood(path);
+    bool refusedForGood = SoundOpenRefusedForGood();
     MessageBoxW(nullptr, path, ChimeOpenFailedCaption, MB_OK);
     if (refusedForGood) break;
     Sleep(OpenRetryWait);

@@ -77,7 +77,7 @@ bool RingPlay(LPCWSTR path, bool applyAlarmVolume) {
   FSOUND_STREAM* stream = nullptr;
   for (int attempt = 1; attempt <= OpenAttempts; ++attempt) {
     stream = FSOUND_Stream_Open(bytes, SoundOpenMode, 0, 0);
-    if (stream != nullptr || SoundOpenRefusedForGood(path)) break;
+    if (stream != nullptr || SoundOpenRefusedForGood()) break;
     Sleep(OpenRetryWait);
   }
   RingStream.store(stream);

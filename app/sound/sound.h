@@ -73,11 +73,11 @@ void SoundSystemClose();
 // The engine is started (some user holds it). Right after a failed RingPlay, false means
 // the engine could not start: there is no sound output.
 bool SoundSystemReady();
-// Right after FSOUND_Stream_Open refused path, before any other sound call: true when
-// another attempt cannot change that. The engine opens a file at once, so a file that is
-// there and was refused does not decode; only a file that is not there yet (a storage card
-// still waking) is worth a retry.
-bool SoundOpenRefusedForGood(LPCWSTR path);
+// Right after FSOUND_Stream_Open failed, before any other sound call: true when another
+// attempt cannot change that (the file is there but holds no sound the engine plays, or
+// cannot be read). Only a file that is not there yet (a storage card still waking) or a
+// passing engine failure is worth a retry.
+bool SoundOpenRefusedForGood();
 // True when the device was powered off and on since the last question.
 bool SoundPowerCycled();
 // Pauses or resumes every channel.

@@ -43,8 +43,9 @@ void SoundSystemClose() {
 
 bool SoundSystemReady() { return SoundOpenCount > 0; }
 
-bool SoundOpenRefusedForGood(LPCWSTR path) {
-  return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+bool SoundOpenRefusedForGood() {
+  FMOD_ERRORS reason = FSOUND_GetError();
+  return reason == FMOD_ERR_FILE_FORMAT || reason == FMOD_ERR_FILE_BAD;
 }
 
 bool SoundPowerCycled() { return FSOUND_HasPowerOnOccurred(); }
