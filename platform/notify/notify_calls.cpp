@@ -1,6 +1,8 @@
 // CeSetUserNotificationEx, CeClearUserNotification, CeRunAppAtEvent: the client side of
 // the notification service. Each call checks its input, writes the service's tables in
-// one transaction, logs what it did and wakes the daemon (starting it when none runs).
+// one transaction, logs what it did and wakes the daemon. A call that sets something to
+// be delivered first makes sure a daemon runs (starting one when none does) and fails
+// with ERROR_SERVICE_NOT_ACTIVE when none can: an alarm nobody would deliver is not set.
 // Nothing is stored when a call fails.
 #include <cstdint>
 
@@ -27,7 +29,8 @@ HNOTIFICATION as_handle(int64_t value) {
 DWORD check_application(LPCWSTR application) {
   if (application == nullptr || *application == 0) return ERROR_INVALID_PARAMETER;
   size_t length = text_length(application);
-  if (length >= static_cast<size_t>(NOTIFICATION_MAX_APPLICATION)) return ERROR_FILENAME_EXCED_RANGE;
+  if (length >= static_cast<size_t>(NOTIFICATION_MAX_APPLICATION))
+    return ERROR_FILENAME_EXCED_RANGE;
   // A path that can never name a device file is refused now rather than failing when due.
   DWORD error = ERROR_SUCCESS;
   if (!host_path_for(std::u16string_view(application, length), &error)) {
@@ -89,6 +92,10 @@ HNOTIFICATION CeSetUserNotificationEx(HNOTIFICATION replace, CE_NOTIFICATION_TRI
     SetLastError(error);
     return nullptr;
   }
+  if (!ensure_service()) {
+    SetLastError(ERROR_SERVICE_NOT_ACTIVE);
+    return nullptr;
+  }
   NotificationStore store;
   StoreResult result;
   if (replace != nullptr) {
@@ -136,6 +143,11 @@ BOOL CeRunAppAtEvent(LPCWSTR application, LONG event) {
   }
   if (event < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  // Removing registrations (event 0) needs no daemon; an event nobody raises is not set.
+  if (event != 0 && !ensure_service()) {
+    SetLastError(ERROR_SERVICE_NOT_ACTIVE);
     return FALSE;
   }
   NotificationStore store;
