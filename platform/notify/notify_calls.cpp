@@ -11,7 +11,7 @@
 #include "base/unicode.h"
 #include "corv/notify.h"
 #include "files/device_path.h"
-#include "notify/notification_store.h"
+#include "notify/client_store.h"
 #include "notify/notify_service.h"
 
 namespace corv::notify {
@@ -96,13 +96,15 @@ HNOTIFICATION CeSetUserNotificationEx(HNOTIFICATION replace, CE_NOTIFICATION_TRI
     SetLastError(ERROR_SERVICE_NOT_ACTIVE);
     return nullptr;
   }
-  NotificationStore store;
   StoreResult result;
-  if (replace != nullptr) {
-    row.handle = handle_value(replace);
-    result = store.replace(row.handle, row);
-  } else {
-    result = store.add(row, &row.handle);
+  {
+    ClientStore store;
+    if (replace != nullptr) {
+      row.handle = handle_value(replace);
+      result = store->replace(row.handle, row);
+    } else {
+      result = store->add(row, &row.handle);
+    }
   }
   if (result == StoreResult::not_found) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -123,9 +125,8 @@ BOOL CeClearUserNotification(HNOTIFICATION notification) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  NotificationStore store;
   PendingNotification removed;
-  StoreResult result = store.remove(handle_value(notification), &removed);
+  StoreResult result = ClientStore()->remove(handle_value(notification), &removed);
   if (result != StoreResult::ok) {
     SetLastError(result == StoreResult::not_found ? ERROR_INVALID_HANDLE : ERROR_GEN_FAILURE);
     return FALSE;
@@ -150,8 +151,7 @@ BOOL CeRunAppAtEvent(LPCWSTR application, LONG event) {
     SetLastError(ERROR_SERVICE_NOT_ACTIVE);
     return FALSE;
   }
-  NotificationStore store;
-  if (store.register_event(application, event) != StoreResult::ok) {
+  if (ClientStore()->register_event(application, event) != StoreResult::ok) {
     SetLastError(ERROR_GEN_FAILURE);
     return FALSE;
   }
