@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "base/unicode.h"
 #include "corv/files.h"
 #include "corv/registry.h"
 #include "corv/text.h"
+#include "notify/notification_store.h"
 #include "support/host_program.h"
 
 namespace corv::testing {
@@ -111,6 +113,13 @@ std::vector<std::string> EndToEndTest::lines_of(const std::string& event,
     if (program.empty() || json_field(line, "prog") == program) lines.push_back(line);
   }
   return lines;
+}
+
+std::string pending_start_of(const std::string& arguments) {
+  for (const auto& notification : notify::NotificationStore().pending()) {
+    if (to_utf8(notification.arguments) == arguments) return notification.start_local;
+  }
+  return "";
 }
 
 int64_t log_time_ms(const std::string& line) {

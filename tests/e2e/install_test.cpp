@@ -14,13 +14,6 @@ namespace {
 
 using InstallTest = EndToEndTest;
 
-std::string PendingStartOf(const std::string& arguments) {
-  for (const auto& notification : notify::NotificationStore().pending()) {
-    if (to_utf8(notification.arguments) == arguments) return notification.start_local;
-  }
-  return "";
-}
-
 TEST_F(InstallTest, AFreshDeviceIsRegisteredForTimeAndZoneChangesWithNoProgramLeftRunning) {
   std::vector<int64_t> events;
   for (const auto& registration : notify::NotificationStore().events()) {
@@ -43,12 +36,12 @@ TEST_F(InstallTest, ClockSetBackADayOnAFreshDeviceMovesTheAlarmToItsNextOccurren
   ASSERT_TRUE(wait_until([] { return FindWindowW(u"Corvane", u"Corvane") != nullptr; }));
   PostMessageW(FindWindowW(u"Corvane", u"Corvane"), WM_CLOSE, 0, 0);
   ASSERT_EQ(wait_for_exit(clock), 0);
-  ASSERT_EQ(PendingStartOf("/ID:0"), "2026-12-22T07:00:00.000");
+  ASSERT_EQ(pending_start_of("/ID:0"), "2026-12-22T07:00:00.000");
 
   ASSERT_EQ(corv({"time", "set", "2026-12-21T06:00:00"}), 0);
-  EXPECT_TRUE(wait_until([] { return PendingStartOf("/ID:0") == "2026-12-21T07:00:00.000"; },
+  EXPECT_TRUE(wait_until([] { return pending_start_of("/ID:0") == "2026-12-21T07:00:00.000"; },
                          std::chrono::seconds(20)))
-      << "due " << PendingStartOf("/ID:0");
+      << "due " << pending_start_of("/ID:0");
   bool rearmed = false;
   for (const std::string& line : lines_of("process.main", "Corvmgr")) {
     rearmed = rearmed || json_field(line, "cmdline") == "AppRunAfterTimeChange";

@@ -15,13 +15,6 @@ namespace {
 
 using ManagerTest = EndToEndTest;
 
-std::string PendingStartOf(const std::string& arguments) {
-  for (const auto& notification : notify::NotificationStore().pending()) {
-    if (to_utf8(notification.arguments) == arguments) return notification.start_local;
-  }
-  return "";
-}
-
 TEST_F(ManagerTest, ZoneChangeRearmsEveryEnabledAlarmAndClearsTheDisabledOnes) {
   // A disabled alarm that still has a notification registered.
   SYSTEMTIME later{2027, 1, 0, 5, 9, 0, 0, 0};
@@ -42,9 +35,9 @@ TEST_F(ManagerTest, ZoneChangeRearmsEveryEnabledAlarmAndClearsTheDisabledOnes) {
   ASSERT_EQ(corv({"time", "set", "2026-12-22T10:00:00"}), 0);
   ASSERT_EQ(corv({"start", "Corvmgr", "AppRunAfterTzChange"}), 0);
 
-  EXPECT_EQ(PendingStartOf("/ID:0"), "2026-12-23T07:00:00.000");
-  EXPECT_EQ(PendingStartOf("/ID:2"), "2026-12-22T21:30:00.000");
-  EXPECT_EQ(PendingStartOf("/ID:5"), "");
+  EXPECT_EQ(pending_start_of("/ID:0"), "2026-12-23T07:00:00.000");
+  EXPECT_EQ(pending_start_of("/ID:2"), "2026-12-22T21:30:00.000");
+  EXPECT_EQ(pending_start_of("/ID:5"), "");
   EXPECT_EQ(FindWindowW(u"Corvmgr", u"Corvmgr"), nullptr) << "the manager stayed";
 }
 
