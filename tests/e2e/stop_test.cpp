@@ -53,7 +53,8 @@ TEST_F(StopTest, StopLeavesNoProcessOfTheDeviceRunning) {
     // With the main program running, the manager only registers and stays resident.
     ASSERT_NE(start(kManagerProgram, nullptr), 0u);
     ASSERT_TRUE(wait_until([] { return FindWindowW(u"Corvmgr", u"Corvmgr") != nullptr; }));
-    ASSERT_TRUE(notify::running_daemon_pid().has_value());
+    // Arming started the service, if the last round's stop had ended it.
+    ASSERT_TRUE(wait_until([] { return notify::running_daemon_pid().has_value(); }));
 
     ASSERT_EQ(corv({"stop"}), 0);
     EXPECT_EQ(processes_of(device_.folder()), std::vector<std::string>{});
