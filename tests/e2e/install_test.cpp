@@ -7,7 +7,7 @@
 #include "corv/window.h"
 #include "e2e/e2e_fixture.h"
 #include "notify/notification_store.h"
-#include "notify/notify_service.h"
+#include "support/host_program.h"
 
 namespace corv::testing {
 namespace {
@@ -22,6 +22,13 @@ TEST_F(InstallTest, AFreshDeviceIsRegisteredForTimeAndZoneChangesWithNoProgramLe
   }
   EXPECT_EQ(events, (std::vector<int64_t>{int64_t{NOTIFICATION_EVENT_TIME_CHANGE},
                                           int64_t{NOTIFICATION_EVENT_TZ_CHANGE}}));
+  CommandRun list = run_device_command({"notify", "list"}, device_.folder());
+  EXPECT_NE(list.out.find("1 (time change)\t\\Application Data\\Corvane\\Corvmgr.exe"),
+            std::string::npos)
+      << list.out;
+  EXPECT_NE(list.out.find("12 (time zone change)\t\\Application Data\\Corvane\\Corvmgr.exe"),
+            std::string::npos)
+      << list.out;
   EXPECT_EQ(FindWindowW(u"Corvmgr", u"Corvmgr"), nullptr) << "the installer left the manager";
   EXPECT_EQ(lines_of("process.main", "Corvmgr").size(), lines_of("process.exit", "Corvmgr").size());
 }
