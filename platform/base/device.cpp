@@ -125,6 +125,13 @@ DeviceConfig parse_config(std::istream& in, BadValues& bad) {
       bad.emplace_back("message_boxes", found->second);
     }
   }
+  if (auto found = values.find("notification_service"); found != values.end()) {
+    if (found->second == "on" || found->second == "off") {
+      config.notification_service = found->second == "on";
+    } else {
+      bad.emplace_back("notification_service", found->second);
+    }
+  }
   if (config.screen_width <= 0 || config.screen_height <= 0) {
     config.screen_width = 240;
     config.screen_height = 320;

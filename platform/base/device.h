@@ -48,6 +48,9 @@ struct DeviceConfig {
   // (always drawn, even headless: tests answer them with `corv key`) or "log" (never
   // drawn: logged and answered at once).
   std::string message_boxes = "auto";
+  // "off": no notification service is started for this device; the client calls only
+  // store what they are given (tests that look at the tables alone). "on" otherwise.
+  bool notification_service = true;
 };
 
 // A snapshot of device.conf as it is now.

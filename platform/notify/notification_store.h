@@ -8,9 +8,11 @@
 //   notify_state    what the daemon saw last: the clock offset, the zone, whether alarms
 //                   can wake the machine.
 //
-// Each NotificationStore is one SQLite connection (WAL, busy timeout); every write is one
-// BEGIN IMMEDIATE transaction, every value goes in through a bound parameter. A store
-// belongs to one thread; make one per use (the client calls) or keep one (the daemon).
+// Each NotificationStore is one connection to the database, opened and retried the one
+// way the device does (base/sqlite_database.h); every write is one BEGIN IMMEDIATE
+// transaction, every value goes in through a bound parameter. A store belongs to one
+// thread at a time: the daemon keeps one, the client calls share one per process
+// (client_store.h), the tools make one per use.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +20,7 @@
 #include <string>
 #include <vector>
 
-struct sqlite3;
+#include "base/sqlite_database.h"
 
 namespace corv::notify {
 
@@ -49,7 +51,7 @@ class NotificationStore {
   NotificationStore(const NotificationStore&) = delete;
   NotificationStore& operator=(const NotificationStore&) = delete;
 
-  bool is_open() const { return database_ != nullptr; }
+  bool is_open() const { return connection_.is_open(); }
 
   // A new row; its handle in *handle.
   StoreResult add(const PendingNotification& notification, int64_t* handle);
@@ -75,9 +77,11 @@ class NotificationStore {
  private:
   template <typename Work>
   StoreResult write(const char* operation, Work&& work);
+  template <typename Work>
+  bool read(const char* operation, Work&& work);
   void report(const char* operation, int result);
 
-  sqlite3* database_ = nullptr;
+  sqlite::Connection connection_;
 };
 
 }  // namespace corv::notify

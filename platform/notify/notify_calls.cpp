@@ -1,6 +1,8 @@
 // CeSetUserNotificationEx, CeClearUserNotification, CeRunAppAtEvent: the client side of
 // the notification service. Each call checks its input, writes the service's tables in
-// one transaction, logs what it did and wakes the daemon (starting it when none runs).
+// one transaction, logs what it did and wakes the daemon. A call that sets something to
+// be delivered first makes sure a daemon runs (starting one when none does) and fails
+// with ERROR_SERVICE_NOT_ACTIVE when none can: an alarm nobody would deliver is not set.
 // Nothing is stored when a call fails.
 #include <cstdint>
 
@@ -9,7 +11,7 @@
 #include "base/unicode.h"
 #include "corv/notify.h"
 #include "files/device_path.h"
-#include "notify/notification_store.h"
+#include "notify/client_store.h"
 #include "notify/notify_service.h"
 
 namespace corv::notify {
@@ -27,7 +29,8 @@ HNOTIFICATION as_handle(int64_t value) {
 DWORD check_application(LPCWSTR application) {
   if (application == nullptr || *application == 0) return ERROR_INVALID_PARAMETER;
   size_t length = text_length(application);
-  if (length >= static_cast<size_t>(NOTIFICATION_MAX_APPLICATION)) return ERROR_FILENAME_EXCED_RANGE;
+  if (length >= static_cast<size_t>(NOTIFICATION_MAX_APPLICATION))
+    return ERROR_FILENAME_EXCED_RANGE;
   // A path that can never name a device file is refused now rather than failing when due.
   DWORD error = ERROR_SUCCESS;
   if (!host_path_for(std::u16string_view(application, length), &error)) {
@@ -89,13 +92,19 @@ HNOTIFICATION CeSetUserNotificationEx(HNOTIFICATION replace, CE_NOTIFICATION_TRI
     SetLastError(error);
     return nullptr;
   }
-  NotificationStore store;
+  if (!ensure_service()) {
+    SetLastError(ERROR_SERVICE_NOT_ACTIVE);
+    return nullptr;
+  }
   StoreResult result;
-  if (replace != nullptr) {
-    row.handle = handle_value(replace);
-    result = store.replace(row.handle, row);
-  } else {
-    result = store.add(row, &row.handle);
+  {
+    ClientStore store;
+    if (replace != nullptr) {
+      row.handle = handle_value(replace);
+      result = store->replace(row.handle, row);
+    } else {
+      result = store->add(row, &row.handle);
+    }
   }
   if (result == StoreResult::not_found) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -116,9 +125,8 @@ BOOL CeClearUserNotification(HNOTIFICATION notification) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  NotificationStore store;
   PendingNotification removed;
-  StoreResult result = store.remove(handle_value(notification), &removed);
+  StoreResult result = ClientStore()->remove(handle_value(notification), &removed);
   if (result != StoreResult::ok) {
     SetLastError(result == StoreResult::not_found ? ERROR_INVALID_HANDLE : ERROR_GEN_FAILURE);
     return FALSE;
@@ -138,8 +146,12 @@ BOOL CeRunAppAtEvent(LPCWSTR application, LONG event) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  NotificationStore store;
-  if (store.register_event(application, event) != StoreResult::ok) {
+  // Removing registrations (event 0) needs no daemon; an event nobody raises is not set.
+  if (event != 0 && !ensure_service()) {
+    SetLastError(ERROR_SERVICE_NOT_ACTIVE);
+    return FALSE;
+  }
+  if (ClientStore()->register_event(application, event) != StoreResult::ok) {
     SetLastError(ERROR_GEN_FAILURE);
     return FALSE;
   }

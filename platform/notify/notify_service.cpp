@@ -111,7 +111,8 @@ bool start_daemon() {
     result = ::waitpid(pid, &status, 0);
   } while (result < 0 && errno == EINTR);
   bool started = result != pid || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  if (!started) LogLine("notify.start.failed").add("reason", "daemon ended").add("path", program).write();
+  if (!started)
+    LogLine("notify.start.failed").add("reason", "daemon ended").add("path", program).write();
   return started;
 }
 
@@ -143,7 +144,15 @@ std::optional<fs::path> find_daemon_binary() {
 
 bool wake_service() {
   ensure_device_folder();
+  if (!device_config().notification_service) return true;
   if (send_wake()) return true;
+  return start_daemon();
+}
+
+bool ensure_service() {
+  ensure_device_folder();
+  if (!device_config().notification_service) return true;
+  if (running_daemon_pid()) return true;
   return start_daemon();
 }
 

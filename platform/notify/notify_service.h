@@ -29,7 +29,12 @@ std::optional<std::filesystem::path> find_daemon_binary();
 
 // Tells the daemon to re-read its tables; starts it (detached, in its own session) when
 // none is running. Returns false only when no daemon runs and none could be started.
+// Both do nothing, successfully, on a device whose device.conf says
+// notification_service = off.
 bool wake_service();
+// Makes sure a daemon runs, starting one when none does; false when none runs and none
+// could be started, so nothing would deliver what a call stores.
+bool ensure_service();
 
 // The running daemon's pid, read from the pid file while the daemon holds it; nullopt
 // when no daemon runs on this device.

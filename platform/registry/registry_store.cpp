@@ -3,28 +3,16 @@
 #include <pthread.h>
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <chrono>
-#include <climits>
 #include <mutex>
 #include <string>
-#include <thread>
-#include <unordered_map>
 
 #include "base/device.h"
 #include "base/device_log.h"
+#include "base/sqlite_database.h"
 #include "base/unicode.h"
 
 namespace corv::registry {
 namespace {
-
-// How long SQLite itself waits for another process's lock before it gives up.
-constexpr int kBusyTimeoutMilliseconds = 5000;
-// Some SQLITE_BUSY results come back without waiting (a lock SQLite cannot wait for, such
-// as one taken while another process recovers the WAL); such attempts are repeated, with
-// growing pauses, until this deadline.
-constexpr auto kRetryDeadline = std::chrono::seconds(10);
-constexpr int kLongestPauseMilliseconds = 50;
 
 // The roots are rows with fixed ids below the pseudo-parent 0, so every key, roots included,
 // is found the same way. Values reference their key; names are kept as first written beside
@@ -51,135 +39,11 @@ INSERT OR IGNORE INTO registry_keys (id, parent, name, folded) VALUES
   (3, 0, 'HKEY_LOCAL_MACHINE', 'hkey_local_machine');
 )sql";
 
-bool is_busy(int result) {
-  int primary = result & 0xFF;
-  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-}
-
 std::string folded_name(std::u16string_view name) { return to_utf8(fold_case(name)); }
 
-// One prepared statement in use: bound, stepped, then reset for its next use when this goes
-// out of scope. A failed prepare or bind is reported by step().
-class Query {
- public:
-  Query(sqlite3_stmt* statement, int result) : statement_(statement), result_(result) {}
-  Query(const Query&) = delete;
-  Query& operator=(const Query&) = delete;
-  ~Query() {
-    if (statement_ == nullptr) return;
-    sqlite3_reset(statement_);
-    sqlite3_clear_bindings(statement_);
-  }
-
-  Query& bind(int index, int64_t number) {
-    if (usable()) note(sqlite3_bind_int64(statement_, index, number));
-    return *this;
-  }
-  Query& bind(int index, const std::string& text) {
-    if (text.size() > INT_MAX) return note(SQLITE_TOOBIG);
-    if (usable()) {
-      note(sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
-                             SQLITE_TRANSIENT));
-    }
-    return *this;
-  }
-  Query& bind_blob(int index, std::span<const BYTE> data) {
-    if (data.size() > INT_MAX) return note(SQLITE_TOOBIG);
-    if (!usable()) return *this;
-    // A null pointer would bind NULL, and an empty value is a zero-length blob.
-    if (data.empty()) return note(sqlite3_bind_zeroblob(statement_, index, 0));
-    return note(sqlite3_bind_blob(statement_, index, data.data(), static_cast<int>(data.size()),
-                                  SQLITE_TRANSIENT));
-  }
-
-  // SQLITE_ROW, SQLITE_DONE or an error.
-  int step() { return usable() ? sqlite3_step(statement_) : result_; }
-
-  int64_t integer(int column) { return sqlite3_column_int64(statement_, column); }
-  // Rows written by something else may hold NULL or a wrong type: NULL reads as empty, and
-  // text that is not UTF-8 gets U+FFFD.
-  std::u16string text(int column) {
-    const auto* bytes = sqlite3_column_text(statement_, column);
-    if (bytes == nullptr) return {};
-    auto length = static_cast<size_t>(sqlite3_column_bytes(statement_, column));
-    return to_utf16(std::string_view(reinterpret_cast<const char*>(bytes), length));
-  }
-  std::vector<BYTE> blob(int column) {
-    const auto* bytes = static_cast<const BYTE*>(sqlite3_column_blob(statement_, column));
-    if (bytes == nullptr) return {};
-    auto length = static_cast<size_t>(sqlite3_column_bytes(statement_, column));
-    return std::vector<BYTE>(bytes, bytes + length);
-  }
-
- private:
-  bool usable() const { return statement_ != nullptr && result_ == SQLITE_OK; }
-  Query& note(int result) {
-    if (result_ == SQLITE_OK) result_ = result;
-    return *this;
-  }
-
-  sqlite3_stmt* statement_;
-  int result_;  // the first failure of prepare or bind
-};
-
-// One connection to one registry.db, with its prepared statements.
-class Connection {
- public:
-  Connection() = default;
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-  ~Connection() { close(); }
-
-  int open(const std::string& path) {
-    close();
-    int result =
-        sqlite3_open_v2(path.c_str(), &database_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (result != SQLITE_OK) {
-      close();
-      return result;
-    }
-    sqlite3_extended_result_codes(database_, 1);
-    sqlite3_busy_timeout(database_, kBusyTimeoutMilliseconds);
-    return SQLITE_OK;
-  }
-
-  void close() {
-    for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
-    statements_.clear();
-    if (database_ != nullptr) sqlite3_close_v2(database_);
-    database_ = nullptr;
-  }
-
-  bool is_open() const { return database_ != nullptr; }
-  sqlite3* handle() const { return database_; }
-
-  // Constant statements only: every value goes in through bind().
-  Query query(const char* sql) {
-    auto found = statements_.find(sql);
-    if (found != statements_.end()) return Query(found->second, SQLITE_OK);
-    sqlite3_stmt* statement = nullptr;
-    int result =
-        sqlite3_prepare_v3(database_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
-    if (result != SQLITE_OK) {
-      sqlite3_finalize(statement);
-      return Query(nullptr, result);
-    }
-    statements_.emplace(sql, statement);
-    return Query(statement, SQLITE_OK);
-  }
-
-  int execute(const char* sql) { return sqlite3_exec(database_, sql, nullptr, nullptr, nullptr); }
-
- private:
-  sqlite3* database_ = nullptr;
-  std::unordered_map<std::string, sqlite3_stmt*> statements_;
-};
-
-enum class Transaction {
-  none,       // reads, and the checkpoint, which must run outside a transaction
-  immediate,  // writes: BEGIN IMMEDIATE takes the write lock up front, waiting for it
-};
+using sqlite::Connection;
+using sqlite::Query;
+using sqlite::Transaction;
 
 void lock_before_fork();
 void unlock_after_fork();
@@ -194,17 +58,12 @@ class Store {
   template <typename Work>
   LONG run(const char* operation, Transaction transaction, Work&& work) {
     std::lock_guard lock(mutex_);
-    auto deadline = std::chrono::steady_clock::now() + kRetryDeadline;
-    int pause_milliseconds = 1;
-    for (;;) {
-      int result = make_ready();
-      if (result == SQLITE_OK) result = attempt(transaction, work);
-      if (!is_busy(result) || std::chrono::steady_clock::now() >= deadline) {
-        return report(operation, result);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(pause_milliseconds));
-      pause_milliseconds = std::min(pause_milliseconds * 2, kLongestPauseMilliseconds);
-    }
+    int result = sqlite::retry_while_busy([&] {
+      int ready = make_ready();
+      if (ready != SQLITE_OK) return ready;
+      return sqlite::run_once(connection_, transaction, work);
+    });
+    return report(operation, result);
   }
 
   void close() {
@@ -242,34 +101,13 @@ class Store {
   }
 
   int set_up() {
-    int result = connection_.execute("PRAGMA synchronous = NORMAL");
-    if (result == SQLITE_OK) result = connection_.execute("PRAGMA foreign_keys = ON");
-    if (result == SQLITE_OK) result = connection_.execute("PRAGMA journal_mode = WAL");
-    if (result != SQLITE_OK) return result;
     // The schema is made once per database; later connections only see that it is there.
     {
       Query roots = connection_.query("SELECT count(*) FROM registry_keys WHERE id IN (1, 2, 3)");
       if (roots.step() == SQLITE_ROW && roots.integer(0) == 3) return SQLITE_OK;
     }
-    return attempt(Transaction::immediate,
-                   [](Connection& connection) { return connection.execute(kSchema); });
-  }
-
-  template <typename Work>
-  int attempt(Transaction transaction, Work&& work) {
-    if (transaction == Transaction::immediate) {
-      int result = connection_.execute("BEGIN IMMEDIATE");
-      if (result != SQLITE_OK) return result;
-    }
-    int result = work(connection_);
-    if (result == SQLITE_ROW || result == SQLITE_DONE) result = SQLITE_OK;
-    if (transaction == Transaction::immediate) {
-      if (result == SQLITE_OK) result = connection_.execute("COMMIT");
-      if (result != SQLITE_OK && sqlite3_get_autocommit(connection_.handle()) == 0) {
-        connection_.execute("ROLLBACK");
-      }
-    }
-    return result;
+    return sqlite::run_once(connection_, Transaction::immediate,
+                            [](Connection& connection) { return connection.execute(kSchema); });
   }
 
   LONG report(const char* operation, int result) {
@@ -299,7 +137,7 @@ class Store {
     LogLine("registry.error")
         .add("operation", operation)
         .add("sqlite", result)
-        .add("message", sqlite3_errstr(result))
+        .add("message", sqlite::describe(result))
         .add("path", path_)
         .write();
     return error;
@@ -384,7 +222,7 @@ LONG create_key(KeyId parent, const std::vector<std::u16string>& components, Key
           connection.query("INSERT INTO registry_keys (parent, name, folded) VALUES (?1, ?2, ?3)");
       step = insert.bind(1, current).bind(2, to_utf8(component)).bind(3, folded).step();
       if (step != SQLITE_DONE) return step;
-      current = sqlite3_last_insert_rowid(connection.handle());
+      current = connection.last_insert_rowid();
       made = true;
     }
     return SQLITE_OK;
@@ -436,7 +274,7 @@ LONG delete_value(KeyId key, std::u16string_view name) {
   LONG result = store().run("delete_value", Transaction::immediate, [&](Connection& connection) {
     Query remove = connection.query("DELETE FROM registry_values WHERE key = ?1 AND folded = ?2");
     int step = remove.bind(1, key).bind(2, folded).step();
-    deleted = step == SQLITE_DONE && sqlite3_changes(connection.handle()) > 0;
+    deleted = step == SQLITE_DONE && connection.changes() > 0;
     return step;
   });
   if (result != ERROR_SUCCESS) return result;
@@ -460,7 +298,7 @@ LONG list_subkeys(KeyId key, std::vector<Subkey>* subkeys) {
     query.bind(1, key);
     int step = SQLITE_OK;
     while ((step = query.step()) == SQLITE_ROW) {
-      subkeys->push_back(Subkey{query.integer(0), query.text(1)});
+      subkeys->push_back(Subkey{query.integer(0), query.wide_text(1)});
     }
     return step;
   });
@@ -474,7 +312,8 @@ LONG list_values(KeyId key, std::vector<Value>* values) {
     query.bind(1, key);
     int step = SQLITE_OK;
     while ((step = query.step()) == SQLITE_ROW) {
-      values->push_back(Value{query.text(0), static_cast<DWORD>(query.integer(1)), query.blob(2)});
+      values->push_back(
+          Value{query.wide_text(0), static_cast<DWORD>(query.integer(1)), query.blob(2)});
     }
     return step;
   });

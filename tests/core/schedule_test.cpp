@@ -21,14 +21,10 @@ class ScheduleTest : public CoreTest {
   void SetUp() override {
     CoreTest::SetUp();
     // The calls store their notifications; no daemon is started to deliver them.
-    ::setenv("CORV_NOTIFYD", "/nonexistent/corv-notifyd", 1);
+    device_.set_property("notification_service", "off");
     LoadSettings();
     ASSERT_TRUE(CreateAlarmTable());
     ResetAlarms();
-  }
-  void TearDown() override {
-    ::unsetenv("CORV_NOTIFYD");
-    CoreTest::TearDown();
   }
 
   void PinClock(const std::string& local_time) { device_.set_property("clock_frozen", local_time); }

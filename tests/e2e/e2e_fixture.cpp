@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "base/unicode.h"
 #include "corv/files.h"
 #include "corv/registry.h"
 #include "corv/text.h"
@@ -26,16 +27,58 @@ void EndToEndTest::TearDown() {
   ::unsetenv("CORV_HEADLESS");
 }
 
+namespace {
+
+// The process ids of the manager runs that the service started for a time or zone change.
+std::vector<int64_t> clock_change_runs() {
+  std::vector<int64_t> runs;
+  for (const std::string& line : log_lines("process.main")) {
+    std::string command_line = json_field(line, "cmdline");
+    if (json_field(line, "prog") == "Corvmgr" &&
+        (command_line == "AppRunAfterTimeChange" || command_line == "AppRunAfterTzChange")) {
+      runs.push_back(json_number(line, "pid").value_or(0));
+    }
+  }
+  return runs;
+}
+
+bool has_exited(int64_t process_id) {
+  for (const std::string& line : log_lines("process.exit")) {
+    if (json_number(line, "pid") == process_id) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int EndToEndTest::corv(const std::vector<std::string>& arguments) {
-  return run_device_command(arguments, device_.folder()).exit_code;
+  bool sets_clock = arguments.size() >= 2 && (arguments[0] == "time" || arguments[0] == "tz") &&
+                    arguments[1] == "set";
+  size_t runs_before = clock_change_runs().size();
+  int code = run_device_command(arguments, device_.folder()).exit_code;
+  // As a user would, wait for the device to have re-armed for the new time before going
+  // on: the installed manager is registered for the change and re-arms every alarm.
+  if (code == 0 && sets_clock) {
+    wait_until(
+        [runs_before] {
+          std::vector<int64_t> runs = clock_change_runs();
+          if (runs.size() <= runs_before) return false;
+          for (size_t index = runs_before; index < runs.size(); ++index) {
+            if (!has_exited(runs[index])) return false;
+          }
+          return true;
+        },
+        std::chrono::seconds(10));
+  }
+  return code;
 }
 
 DWORD EndToEndTest::start(const char16_t* program, const char16_t* command_line) {
   WCHAR line[1024] = {0};
   if (command_line != nullptr) lstrcpynW(line, command_line, 1024);
   PROCESS_INFORMATION information{};
-  if (!CreateProcessW(program, command_line != nullptr ? line : nullptr, nullptr, nullptr, FALSE,
-                      0, nullptr, nullptr, nullptr, &information)) {
+  if (!CreateProcessW(program, command_line != nullptr ? line : nullptr, nullptr, nullptr, FALSE, 0,
+                      nullptr, nullptr, nullptr, &information)) {
     return 0;
   }
   started_.push_back(information);
@@ -45,7 +88,8 @@ DWORD EndToEndTest::start(const char16_t* program, const char16_t* command_line)
 int EndToEndTest::wait_for_exit(DWORD process_id, int timeout_ms) {
   for (PROCESS_INFORMATION& information : started_) {
     if (information.dwProcessId != process_id) continue;
-    if (WaitForSingleObject(information.hProcess, static_cast<DWORD>(timeout_ms)) != WAIT_OBJECT_0) {
+    if (WaitForSingleObject(information.hProcess, static_cast<DWORD>(timeout_ms)) !=
+        WAIT_OBJECT_0) {
       return -1;
     }
     DWORD code = 0;
@@ -87,6 +131,13 @@ std::vector<std::string> EndToEndTest::lines_of(const std::string& event,
     if (program.empty() || json_field(line, "prog") == program) lines.push_back(line);
   }
   return lines;
+}
+
+std::string pending_start_of(const std::string& arguments) {
+  for (const auto& notification : notify::NotificationStore().pending()) {
+    if (to_utf8(notification.arguments) == arguments) return notification.start_local;
+  }
+  return "";
 }
 
 int64_t log_time_ms(const std::string& line) {

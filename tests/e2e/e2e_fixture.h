@@ -43,6 +43,9 @@ class EndToEndTest : public ::testing::Test {
   std::vector<PROCESS_INFORMATION> started_;
 };
 
+// The start time of the pending notification with these arguments, "" when none.
+std::string pending_start_of(const std::string& arguments);
+
 // Milliseconds of the "t" field of a log line, counted from an arbitrary origin.
 int64_t log_time_ms(const std::string& line);
 

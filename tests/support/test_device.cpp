@@ -1,12 +1,35 @@
 #include "support/test_device.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <optional>
+#include <thread>
 
 #include "base/device.h"
+#include "notify/notify_service.h"
 
 namespace corv::testing {
+namespace {
+
+// Ends the device's notification service if the test left one running (the installer
+// and the calls start it): SIGTERM, then SIGKILL when it has not let go of its pid file.
+void end_service() {
+  std::optional<pid_t> daemon = notify::running_daemon_pid();
+  if (!daemon) return;
+  for (int signal_number : {SIGTERM, SIGKILL}) {
+    ::kill(*daemon, signal_number);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (notify::running_daemon_pid() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!notify::running_daemon_pid()) return;
+  }
+}
+
+}  // namespace
 
 TestDevice::TestDevice() {
   if (const char* previous = std::getenv("CORV_DEVICE")) {
@@ -23,6 +46,7 @@ TestDevice::TestDevice() {
 }
 
 TestDevice::~TestDevice() {
+  end_service();
   std::error_code error;
   std::filesystem::remove_all(folder_, error);
   if (had_previous_) {

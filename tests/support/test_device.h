@@ -1,5 +1,5 @@
 // A throw-away device for one test: a temporary folder that CORV_DEVICE names while the
-// object lives.
+// object lives. When it ends, so does the device's notification service, if one runs.
 #pragma once
 
 #include <filesystem>

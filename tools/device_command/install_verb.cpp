@@ -1,6 +1,7 @@
 // corv install: the device's installer. Makes the device folder and its device.conf,
 // the standard folders, copies the built programs and the built-in sounds into the
-// install folder and writes the install record. Running it again updates the programs
+// install folder, writes the install record and runs the manager once, as an
+// installation's last step does. Running it again updates the programs
 // and sounds and keeps everything else (registry, My Documents, device.conf settings).
 #include <unistd.h>
 
@@ -12,8 +13,10 @@
 
 #include "base/device.h"
 #include "base/unicode.h"
+#include "corv/files.h"
 #include "corv/registry.h"
 #include "files/device_path.h"
+#include "tools/device_command/install_manager_run.h"
 #include "tools/device_command/verbs.h"
 
 namespace corv::device_command {
@@ -30,10 +33,12 @@ struct BuiltProgram {
   const char16_t* device_path;
 };
 
+constexpr char16_t kManagerDevicePath[] = u"\\Application Data\\Corvane\\Corvmgr.exe";
+
 constexpr BuiltProgram kPrograms[] = {
     {"app/Corvane", u"\\IPSM\\Program Files\\Corvane\\Corvane.exe"},
     {"chime/Chime", u"\\IPSM\\Program Files\\Corvane\\Chime.exe"},
-    {"manager/Corvmgr", u"\\Application Data\\Corvane\\Corvmgr.exe"},
+    {"manager/Corvmgr", kManagerDevicePath},
 };
 
 // The build folder: corv-device lives in its tools/ folder.
@@ -178,6 +183,12 @@ int install(const Arguments& arguments) {
   if (!build.empty()) {
     set_device_property("host_programs", build.string());
     std::printf("  config   host_programs = %s\n", build.c_str());
+  }
+
+  // 5. As an installation's last step, the manager runs once, which leaves the device armed
+  // and registered for time and zone changes.
+  if (ok && GetFileAttributesW(kManagerDevicePath) != INVALID_FILE_ATTRIBUTES) {
+    ok = run_manager_once(kManagerDevicePath);
   }
   return ok ? 0 : 1;
 }

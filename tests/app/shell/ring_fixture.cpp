@@ -48,7 +48,7 @@ LRESULT CALLBACK ScriptProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
 void RingTest::SetUp() {
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   // The calls store their notifications; no daemon is started to deliver them.
-  ::setenv("CORV_NOTIFYD", "/nonexistent/corv-notifyd", 1);
+  device_.set_property("notification_service", "off");
   device_.set_property("message_boxes", "log");
   device_.set_property("time_zone", "UTC");
   start(ScreenCase{240, 320, 5}, RingNow);
@@ -83,7 +83,6 @@ void RingTest::TearDown() {
   stop();
   FSOUND_Close();
   SoundOpenCount = 0;
-  ::unsetenv("CORV_NOTIFYD");
 }
 
 void RingTest::run_steps(std::vector<std::function<bool()>> script) {
