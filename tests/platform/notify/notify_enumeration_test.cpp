@@ -60,10 +60,10 @@ TEST_F(NotifyEnumerationTest, OneNotificationCopiesIntoTheCallersBuffer) {
   ASSERT_NE(header->pcent, nullptr);
   ASSERT_NE(header->pceun, nullptr);
   const BYTE* end = buffer + needed;
-  for (const void* inside : {static_cast<const void*>(header->pcent),
-                             static_cast<const void*>(header->pceun),
-                             static_cast<const void*>(header->pcent->lpszApplication),
-                             static_cast<const void*>(header->pcent->lpszArguments)}) {
+  for (const void* inside :
+       {static_cast<const void*>(header->pcent), static_cast<const void*>(header->pceun),
+        static_cast<const void*>(header->pcent->lpszApplication),
+        static_cast<const void*>(header->pcent->lpszArguments)}) {
     EXPECT_GT(static_cast<const BYTE*>(inside), buffer);
     EXPECT_LT(static_cast<const BYTE*>(inside), end);
   }
