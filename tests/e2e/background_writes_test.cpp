@@ -101,6 +101,16 @@ TEST_F(BackgroundWritesTest, AnAlarmWithoutANameRingsAsAlarmOneAfterTheManagerRa
   ASSERT_TRUE(wait_until([this] { return !lines_of("dialog.open", "Corvane").empty(); },
                          std::chrono::seconds(30)));
   EXPECT_EQ(json_field(lines_of("dialog.open", "Corvane").front(), "caption"), "Alarm 1");
+
+  // The user stops the ring and closes the programs, whose exit re-arms while the
+  // notification service still runs.
+  ASSERT_EQ(corv({"key", "F2"}), 0);
+  ASSERT_TRUE(wait_until([this] { return !lines_of("dialog.end", "Corvane").empty(); }));
+  for (const char16_t* name : {u"Corvane", u"Corvmgr"}) {
+    PostMessageW(FindWindowW(name, name), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(wait_until([name] { return FindWindowW(name, name) == nullptr; }));
+  }
+  ASSERT_TRUE(wait_until([this] { return !lines_of("process.exit", "Corvane").empty(); }));
 }
 
 TEST_F(BackgroundWritesTest, EditsMadeWhileTheManagerRearmsAreNeverUndone) {
