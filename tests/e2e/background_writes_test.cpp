@@ -1,6 +1,7 @@
 // What the background programs write: the manager and the chime player store the handles
 // they change and nothing else, so the user's values survive them, even while the user
 // edits at the same moment.
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -54,6 +55,18 @@ std::vector<int64_t> PendingHandlesOf(const std::u16string& arguments) {
   }
   return handles;
 }
+
+// The writer process, ended however the test ends.
+struct WriterProcess {
+  pid_t pid = 0;
+  int status = 0;
+  bool running() { return pid != 0 && waitpid(pid, &status, WNOHANG) == 0; }
+  ~WriterProcess() {
+    if (pid == 0 || !running()) return;
+    ::kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+};
 
 class BackgroundWritesTest : public EndToEndTest {
  protected:
@@ -124,13 +137,12 @@ TEST_F(BackgroundWritesTest, EditsMadeWhileTheManagerRearmsAreNeverUndone) {
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  pid_t writer = 0;
-  ASSERT_EQ(posix_spawn(&writer, kWriter.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+  WriterProcess writer;
+  ASSERT_EQ(posix_spawn(&writer.pid, kWriter.c_str(), nullptr, nullptr, argv.data(), environ), 0);
 
   // The manager's side meanwhile: re-arms after time changes and plain starts.
-  int status = 0;
   int runs = 0;
-  while (waitpid(writer, &status, WNOHANG) == 0) {
+  while (writer.running()) {
     if (runs % 2 == 0) {
       ASSERT_EQ(corv({"start", "Corvmgr", "AppRunAfterTimeChange"}), 0);
     } else {
@@ -138,8 +150,8 @@ TEST_F(BackgroundWritesTest, EditsMadeWhileTheManagerRearmsAreNeverUndone) {
     }
     ++runs;
   }
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "edits undone by a re-arm, in " << runs << " re-arms";
+  ASSERT_TRUE(WIFEXITED(writer.status));
+  EXPECT_EQ(WEXITSTATUS(writer.status), 0) << "edits undone by a re-arm, in " << runs << " re-arms";
   EXPECT_GT(runs, 1) << "the writer ended before the re-arms ran";
 
   // The last edit stands, and each armed event is pending once, under its stored handle.
