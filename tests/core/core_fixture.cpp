@@ -30,10 +30,10 @@ void CoreTest::SetText(const std::u16string& key, const std::u16string& name,
 void CoreTest::SetBytes(const std::u16string& key, const std::u16string& name, DWORD type,
                         const std::string& bytes) {
   HKEY opened = Key(key);
-  ASSERT_EQ(
-      RegSetValueExW(opened, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
-                     static_cast<DWORD>(bytes.size())),
-      ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(opened, name.c_str(), 0, type,
+                           reinterpret_cast<const BYTE*>(bytes.data()),
+                           static_cast<DWORD>(bytes.size())),
+            ERROR_SUCCESS);
   RegCloseKey(opened);
 }
 
@@ -42,14 +42,14 @@ bool CoreTest::GetNumber(const std::u16string& key, const std::u16string& name, 
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, 0, &opened) != ERROR_SUCCESS) return false;
   DWORD size = sizeof *value;
   DWORD type = 0;
-  LONG result =
-      RegQueryValueExW(opened, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+  LONG result = RegQueryValueExW(opened, name.c_str(), nullptr, &type,
+                                 reinterpret_cast<BYTE*>(value), &size);
   RegCloseKey(opened);
   return result == ERROR_SUCCESS && type == REG_DWORD && size == 4;
 }
 
-bool CoreTest::GetText(const std::u16string& key, const std::u16string& name, std::u16string* text,
-                       DWORD* type, DWORD* size) {
+bool CoreTest::GetText(const std::u16string& key, const std::u16string& name,
+                       std::u16string* text, DWORD* type, DWORD* size) {
   HKEY opened = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, 0, &opened) != ERROR_SUCCESS) return false;
   std::vector<WCHAR> buffer(2048);
