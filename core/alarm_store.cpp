@@ -142,6 +142,26 @@ void ReloadAlarmHandle(int index, Alarm* alarm) {
   }
 }
 
+bool ReloadAlarmSchedule(int index) {
+  if (AlarmTable == nullptr || !IsAlarmIndex(index)) return false;
+  HKEY key = OpenAlarmKey(index, false);
+  if (key == nullptr) return false;
+  Alarm& alarm = AlarmTable[index];
+  Alarm stored = alarm;
+  ReadBoolean(key, u"AlarmOn", &stored.AlarmOn);
+  ReadNumber(key, u"AThour", &stored.AThour);
+  ReadNumber(key, u"ATmin", &stored.ATmin);
+  ReadNumber(key, u"Days", &stored.Days);
+  RegCloseKey(key);
+  bool changed = (stored.AlarmOn != 0) != (alarm.AlarmOn != 0) || stored.AThour != alarm.AThour ||
+                 stored.ATmin != alarm.ATmin || stored.Days != alarm.Days;
+  alarm.AlarmOn = stored.AlarmOn;
+  alarm.AThour = stored.AThour;
+  alarm.ATmin = stored.ATmin;
+  alarm.Days = stored.Days;
+  return changed;
+}
+
 bool ReadStoredAlarmState(int index, BOOL* alarm_on, DWORD* handle) {
   if (!IsAlarmIndex(index)) return false;
   HKEY key = OpenAlarmKey(index, false);

@@ -43,6 +43,10 @@ void SaveAlarm(int index);
 // Writes the alarm's AlarmHandle alone and flushes it.
 void SaveAlarmHandle(int index);
 void ReloadAlarmHandle(int index, Alarm* alarm);
+// Reads the alarm's AlarmOn, AThour, ATmin and Days into its record, as ReloadAlarmHandle
+// reads the handle; true when one of them differed, that is when another program has
+// changed when the alarm rings since this one loaded it.
+bool ReloadAlarmSchedule(int index);
 // The alarm's AlarmOn and AlarmHandle as the registry holds them now; a value that is
 // missing leaves its output. False when the alarm has no key.
 bool ReadStoredAlarmState(int index, BOOL* alarm_on, DWORD* handle);

@@ -69,6 +69,14 @@ SYSTEMTIME NextHourAndMinute(const Alarm& alarm) {
   return now;
 }
 
+void RearmOrClear(int index, HWND owner) {
+  if (AlarmTable[index].AlarmOn) {
+    ArmAlarm(index, owner);
+  } else {
+    ClearAlarm(index);
+  }
+}
+
 void RemoveNotification(DWORD* handle) {
   if (*handle == 0) return;
   CeClearUserNotification(AsNotification(*handle));
@@ -158,12 +166,13 @@ void ArmAlarm(int index, HWND owner) {
 
 void ArmAllAlarms(HWND owner) {
   if (AlarmTable == nullptr) return;
+  for (int index = 0; index < AlarmCount; ++index) RearmOrClear(index, owner);
+  // The user may have changed an alarm while this program armed it from an older copy
+  // (the manager's re-arm runs beside the user's edits). The user's program stores the
+  // change before it arms, so a change not seen here is armed by that program after this
+  // one; a change seen here is armed again here.
   for (int index = 0; index < AlarmCount; ++index) {
-    if (AlarmTable[index].AlarmOn) {
-      ArmAlarm(index, owner);
-    } else {
-      ClearAlarm(index);
-    }
+    if (ReloadAlarmSchedule(index)) RearmOrClear(index, owner);
   }
   // After this program's own re-arm, so that what it has just registered is named.
   RemoveOrphanedNotifications();

@@ -218,6 +218,26 @@ TEST_F(ScheduleTest, ClearAlarmRemovesTheNotificationTheRegistryNames) {
   EXPECT_EQ(AlarmTable[1].AlarmHandle, 0u);
 }
 
+// The manager re-arms from the copy it loaded at its start; the user's program stores a
+// change before arming it. A change stored meanwhile wins over the older copy.
+TEST_F(ScheduleTest, ArmAllAlarmsArmsAChangeAnotherProgramStoredMeanwhile) {
+  PinClock("2026-12-22T06:00:00.000");
+  for (int index : {4, 5}) {
+    AlarmTable[index].AlarmOn = TRUE;
+    SaveAlarm(index);
+  }
+  SetNumber(u"Software\\Marlstone\\Corvane\\Alarms\\4", u"AThour", 8);
+  SetNumber(u"Software\\Marlstone\\Corvane\\Alarms\\4", u"ATmin", 30);
+  SetNumber(u"Software\\Marlstone\\Corvane\\Alarms\\5", u"AlarmOn", 0);
+
+  ArmAllAlarms(nullptr);
+  ASSERT_EQ(Pending().size(), 1u);
+  EXPECT_EQ(to_utf8(Pending().front().arguments), "/ID:4");
+  EXPECT_EQ(PendingStart(AlarmTable[4].AlarmHandle), "2026-12-22T08:30:00.000");
+  EXPECT_EQ(AlarmTable[4].AThour, 8u);
+  EXPECT_FALSE(AlarmTable[5].AlarmOn);
+}
+
 TEST_F(ScheduleTest, ChimeIsDueOneSecondPastTheNextFullHour) {
   for (const char* now : {"2026-12-22T13:00:00.000", "2026-12-22T13:59:59.999"}) {
     SCOPED_TRACE(now);
