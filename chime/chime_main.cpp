@@ -1,9 +1,10 @@
 // Chime: the alarm manager starts it, without a command line, each time the hourly chime's
 // notification fires. It plays the chime unless the alarms are silenced, registers the
-// next chime (or removes it when the chime was switched off), stores its handle and tells
-// a running main program. It has no window; it runs once and ends with 0.
+// next chime (or removes it when the chime was switched off), stores its handle alone and
+// tells a running main program. It has no window; it runs once and ends with 0.
 #include "app/sound/sound.h"
 #include "core/alarm_store.h"
+#include "core/orphan_notifications.h"
 #include "core/program_messages.h"
 #include "core/schedule.h"
 #include "core/settings_store.h"
@@ -17,6 +18,9 @@ namespace {
 
 constexpr WCHAR BuiltInChime[] = u"CBell.wav";
 constexpr DWORD EndPollInterval = 200;
+// The longest the chime player waits for the sound's end. An output that stalls or goes
+// away never reports the end; the next chime must be registered all the same.
+constexpr DWORD LongestChimeWait = 30000;
 
 bool FileExists(LPCWSTR path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
 
@@ -41,9 +45,12 @@ void PlayChime() {
     return;
   }
 
-  // c. The end handler sets the flag on the engine's thread; there is no time limit.
+  // c. The end handler sets the flag on the engine's thread.
   if (!ChimePlay(sound)) return;
-  while (!ChimeEnded.load()) Sleep(EndPollInterval);
+  for (DWORD waited = 0; !ChimeEnded.load() && waited < LongestChimeWait;
+       waited += EndPollInterval) {
+    Sleep(EndPollInterval);
+  }
 }
 
 }  // namespace
@@ -53,18 +60,22 @@ int WinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   LoadSettings();
   if (!Settings.Silenced) PlayChime();
 
-  // 3. to 5. The alarm table only finds the application-data folder the notification
-  // names the manager by.
-  CreateAlarmTable();
+  // 3. to 5. The alarm table finds the application-data folder the notification names
+  // the manager by; its records stay at their defaults. The main program may have
+  // replaced the chime while this one played.
+  bool table = CreateAlarmTable();
+  if (table) ResetAlarms();
+  ReloadChimeHandle();
   if (Settings.Chime) {
     ScheduleChime(nullptr);
   } else {
     ClearChime();
   }
-  FreeAlarmTable();
 
-  // 6. and 7.
-  SaveChimeSettings();
+  // 6. and 7. Only the handle: the user may have changed the chime's sound meanwhile.
+  SaveChimeHandle();
+  if (table) RemoveOrphanedNotifications();
+  FreeAlarmTable();
   if (HWND mainWindow = FindWindowW(MainWindowName, MainWindowName)) {
     PostMessageW(mainWindow, WM_CHIME_CHANGED, 0, 0);
   }

@@ -16,12 +16,10 @@ constexpr WCHAR AlarmsKeyPath[] = u"Software\\Marlstone\\Corvane\\Alarms";
 constexpr WCHAR AppDataFallback[] = u"\\IPSM\\Application Data";
 constexpr WCHAR BuiltInAlarmSound[] = u"buzz.wav";
 
-bool ValidIndex(int index) { return index >= 0 && index < AlarmCount; }
-
 void IndexName(int index, WCHAR* name) { wsprintfW(name, u"%d", index); }
 
-// Writes the nine values in their fixed order, then flushes so a program started a
-// moment later reads them.
+// Writes the user's eight values in their fixed order, then flushes so a program started
+// a moment later reads them.
 void WriteAlarmValues(HKEY alarms, int index) {
   WCHAR name[16];
   IndexName(index, name);
@@ -36,9 +34,19 @@ void WriteAlarmValues(HKEY alarms, int index) {
   WriteNumber(key, u"UseSystemVol", alarm.UseSystemVol ? 1 : 0);
   WriteNumber(key, u"Volume", static_cast<DWORD>(alarm.Volume));
   WriteNumber(key, u"Days", alarm.Days);
-  WriteNumber(key, u"AlarmHandle", alarm.AlarmHandle);
   RegFlushKey(key);
   RegCloseKey(key);
+}
+
+// The alarm's own key below the Alarms key, created when missing; null when it cannot be.
+HKEY OpenAlarmKey(int index, bool create) {
+  HKEY alarms = OpenKeyCreating(HKEY_LOCAL_MACHINE, AlarmsKeyPath);
+  if (alarms == nullptr) return nullptr;
+  WCHAR name[16];
+  IndexName(index, name);
+  HKEY key = create ? OpenKeyCreating(alarms, name) : OpenKeyExisting(alarms, name);
+  RegCloseKey(alarms);
+  return key;
 }
 
 }  // namespace
@@ -107,25 +115,61 @@ void SaveAlarms() {
   RegCloseKey(alarms);
 }
 
+bool IsAlarmIndex(int index) { return index >= 0 && index < AlarmCount; }
+
 void SaveAlarm(int index) {
-  if (AlarmTable == nullptr || !ValidIndex(index)) return;
+  if (AlarmTable == nullptr || !IsAlarmIndex(index)) return;
   HKEY alarms = OpenKeyCreating(HKEY_LOCAL_MACHINE, AlarmsKeyPath);
   if (alarms == nullptr) return;
   WriteAlarmValues(alarms, index);
   RegCloseKey(alarms);
 }
 
+void SaveAlarmHandle(int index) {
+  if (AlarmTable == nullptr || !IsAlarmIndex(index)) return;
+  HKEY key = OpenAlarmKey(index, true);
+  if (key == nullptr) return;
+  WriteNumber(key, u"AlarmHandle", AlarmTable[index].AlarmHandle);
+  RegFlushKey(key);
+  RegCloseKey(key);
+}
+
 void ReloadAlarmHandle(int index, Alarm* alarm) {
-  if (alarm == nullptr || !ValidIndex(index)) return;
-  HKEY alarms = OpenKeyCreating(HKEY_LOCAL_MACHINE, AlarmsKeyPath);
-  if (alarms == nullptr) return;
-  WCHAR name[16];
-  IndexName(index, name);
-  if (HKEY key = OpenKeyExisting(alarms, name)) {
+  if (alarm == nullptr || !IsAlarmIndex(index)) return;
+  if (HKEY key = OpenAlarmKey(index, false)) {
     ReadNumber(key, u"AlarmHandle", &alarm->AlarmHandle);
     RegCloseKey(key);
   }
-  RegCloseKey(alarms);
+}
+
+bool ReloadAlarmSchedule(int index) {
+  if (AlarmTable == nullptr || !IsAlarmIndex(index)) return false;
+  HKEY key = OpenAlarmKey(index, false);
+  if (key == nullptr) return false;
+  Alarm& alarm = AlarmTable[index];
+  Alarm stored = alarm;
+  ReadBoolean(key, u"AlarmOn", &stored.AlarmOn);
+  ReadNumber(key, u"AThour", &stored.AThour);
+  ReadNumber(key, u"ATmin", &stored.ATmin);
+  ReadNumber(key, u"Days", &stored.Days);
+  RegCloseKey(key);
+  bool changed = (stored.AlarmOn != 0) != (alarm.AlarmOn != 0) || stored.AThour != alarm.AThour ||
+                 stored.ATmin != alarm.ATmin || stored.Days != alarm.Days;
+  alarm.AlarmOn = stored.AlarmOn;
+  alarm.AThour = stored.AThour;
+  alarm.ATmin = stored.ATmin;
+  alarm.Days = stored.Days;
+  return changed;
+}
+
+bool ReadStoredAlarmState(int index, BOOL* alarm_on, DWORD* handle) {
+  if (!IsAlarmIndex(index)) return false;
+  HKEY key = OpenAlarmKey(index, false);
+  if (key == nullptr) return false;
+  ReadBoolean(key, u"AlarmOn", alarm_on);
+  ReadNumber(key, u"AlarmHandle", handle);
+  RegCloseKey(key);
+  return true;
 }
 
 void FreeAlarmTable() {

@@ -1,6 +1,7 @@
 #include "core/schedule.h"
 
 #include "core/alarm_store.h"
+#include "core/orphan_notifications.h"
 #include "core/program_texts.h"
 #include "core/settings_store.h"
 #include "core/time_math.h"
@@ -22,30 +23,19 @@ DWORD AsHandleValue(HNOTIFICATION notification) {
   return static_cast<DWORD>(reinterpret_cast<uintptr_t>(notification));
 }
 
-bool ValidIndex(int index) { return AlarmTable != nullptr && index >= 0 && index < AlarmCount; }
+// An alarm of this process's table: the table exists and the index is an alarm's.
+bool HasAlarm(int index) { return AlarmTable != nullptr && IsAlarmIndex(index); }
 
 // The trigger starts the manager with the event's id, and lasts MaxTime minutes.
 struct Trigger {
-  WCHAR arguments[32];
+  WCHAR arguments[EventArgumentsCapacity];
   CE_NOTIFICATION_TRIGGER record;
   CE_USER_NOTIFICATION notification;
 };
 
-// A folder too long for the manager's path leaves the path empty, which the service
-// refuses, rather than a cut-off path that names some other file.
-void BuildManagerPath() {
-  WCHAR path[2 * MAX_PATH];
-  wnsprintfW(path, 2 * MAX_PATH, u"%s\\Corvane\\%s", AppDataDir, u"Corvmgr.exe");
-  if (lstrlenW(path) < MAX_PATH) {
-    lstrcpyW(ManagerPath, path);
-  } else {
-    ManagerPath[0] = 0;
-  }
-}
-
 void FillTrigger(Trigger* trigger, int id, const SYSTEMTIME& start) {
   BuildManagerPath();
-  wsprintfW(trigger->arguments, u"/ID:%d", id);
+  FormatEventArguments(id, trigger->arguments);
   trigger->record = CE_NOTIFICATION_TRIGGER{};
   trigger->record.dwSize = CE_NOTIFICATION_TRIGGER_SIZE;
   trigger->record.dwType = CNT_TIME;
@@ -79,6 +69,14 @@ SYSTEMTIME NextHourAndMinute(const Alarm& alarm) {
   return now;
 }
 
+void RearmOrClear(int index, HWND owner) {
+  if (AlarmTable[index].AlarmOn) {
+    ArmAlarm(index, owner);
+  } else {
+    ClearAlarm(index);
+  }
+}
+
 void RemoveNotification(DWORD* handle) {
   if (*handle == 0) return;
   CeClearUserNotification(AsNotification(*handle));
@@ -87,13 +85,28 @@ void RemoveNotification(DWORD* handle) {
 
 }  // namespace
 
+bool BuildManagerPath() {
+  WCHAR path[2 * MAX_PATH];
+  wnsprintfW(path, 2 * MAX_PATH, u"%s\\Corvane\\%s", AppDataDir, u"Corvmgr.exe");
+  if (lstrlenW(path) >= MAX_PATH) {
+    ManagerPath[0] = 0;
+    return false;
+  }
+  lstrcpyW(ManagerPath, path);
+  return true;
+}
+
+void FormatEventArguments(int id, WCHAR* arguments) {
+  wnsprintfW(arguments, EventArgumentsCapacity, u"/ID:%d", id);
+}
+
 int ParseAlarmEventArg(LPCWSTR command_line) {
   if (command_line == nullptr || wcsncmp(command_line, u"/ID:", 4) != 0) return NoEventId;
   return static_cast<int>(wcstol(command_line + 4, nullptr, 10));
 }
 
 void NextSelectedDay(int index, SYSTEMTIME* time) {
-  if (!ValidIndex(index) || time == nullptr) return;
+  if (!HasAlarm(index) || time == nullptr) return;
   DWORD mask = AlarmTable[index].Days;
   int day = time->wDayOfWeek;
   if ((mask >> day) & 1) return;
@@ -110,12 +123,11 @@ void NextSelectedDay(int index, SYSTEMTIME* time) {
 DWORD SetEventNotification(int id, const SYSTEMTIME* time) {
   Trigger trigger;
   FillTrigger(&trigger, id, *time);
-  return AsHandleValue(
-      CeSetUserNotificationEx(nullptr, &trigger.record, &trigger.notification));
+  return AsHandleValue(CeSetUserNotificationEx(nullptr, &trigger.record, &trigger.notification));
 }
 
 bool ScheduleAlarm(int index, const SYSTEMTIME* time, bool snooze) {
-  if (!ValidIndex(index) || time == nullptr) return false;
+  if (!HasAlarm(index) || time == nullptr) return false;
   Alarm& alarm = AlarmTable[index];
 
   // 1. A regular occurrence moves to the next selected weekday; a snooze keeps its time.
@@ -133,43 +145,50 @@ bool ScheduleAlarm(int index, const SYSTEMTIME* time, bool snooze) {
   ReloadAlarmHandle(index, &alarm);
 
   // 4. and 5. Replace the pending notification; if it has fired or gone, make a new one.
-  HNOTIFICATION handle = CeSetUserNotificationEx(AsNotification(alarm.AlarmHandle),
-                                                 &trigger.record, &trigger.notification);
+  HNOTIFICATION handle = CeSetUserNotificationEx(AsNotification(alarm.AlarmHandle), &trigger.record,
+                                                 &trigger.notification);
   if (handle == nullptr) {
     handle = CeSetUserNotificationEx(nullptr, &trigger.record, &trigger.notification);
   }
 
-  // 6. and 7.
+  // The handle is stored first and alone, so an end between the two steps leaves at most
+  // a notification that the next re-arm finds unnamed and removes.
   alarm.AlarmHandle = AsHandleValue(handle);
-  SaveAlarm(index);
+  SaveAlarmHandle(index);
   return alarm.AlarmHandle != 0;
 }
 
 void ArmAlarm(int index, HWND owner) {
-  if (!ValidIndex(index)) return;
+  if (!HasAlarm(index)) return;
   SYSTEMTIME due = NextHourAndMinute(AlarmTable[index]);
   if (!ScheduleAlarm(index, &due, false)) ReportNotSet(owner);
 }
 
 void ArmAllAlarms(HWND owner) {
   if (AlarmTable == nullptr) return;
+  for (int index = 0; index < AlarmCount; ++index) RearmOrClear(index, owner);
+  // The user may have changed an alarm while this program armed it from an older copy
+  // (the manager's re-arm runs beside the user's edits). The user's program stores the
+  // change before it arms, so a change not seen here is armed by that program after this
+  // one; a change seen here is armed again here.
   for (int index = 0; index < AlarmCount; ++index) {
-    if (AlarmTable[index].AlarmOn) {
-      ArmAlarm(index, owner);
-    } else if (AlarmTable[index].AlarmHandle != 0) {
-      ClearAlarm(index);
-    }
+    if (ReloadAlarmSchedule(index)) RearmOrClear(index, owner);
   }
+  // After this program's own re-arm, so that what it has just registered is named.
+  RemoveOrphanedNotifications();
 }
 
 void ClearAlarm(int index) {
-  if (!ValidIndex(index) || AlarmTable[index].AlarmHandle == 0) return;
+  if (!HasAlarm(index)) return;
+  // Another program may have registered a newer notification since this one last looked.
+  ReloadAlarmHandle(index, &AlarmTable[index]);
+  if (AlarmTable[index].AlarmHandle == 0) return;
   RemoveNotification(&AlarmTable[index].AlarmHandle);
-  SaveAlarm(index);
+  SaveAlarmHandle(index);
 }
 
 bool SnoozeAlarm(int index) {
-  if (!ValidIndex(index)) return false;
+  if (!HasAlarm(index)) return false;
   SYSTEMTIME due{};
   GetLocalTime(&due);
   AddToSystemTime(&due, static_cast<LONGLONG>(Settings.SnoozeTime) * UnitsPerMinute);
@@ -186,7 +205,8 @@ bool ScheduleCountdown(HWND owner) {
   AddToSystemTime(&due, static_cast<LONGLONG>(Settings.CountdownTime) * UnitsPerMinute);
   FILETIME due_units{};
   SystemTimeToFileTime(&due, &due_units);
-  Settings.CountdownFinish = FileTimeFromUnits(FileTimeUnits(due_units) + CountdownDisplayOffsetUnits);
+  Settings.CountdownFinish =
+      FileTimeFromUnits(FileTimeUnits(due_units) + CountdownDisplayOffsetUnits);
 
   // 3. and 4.
   RemoveNotification(&Settings.CountdownHandle);

@@ -13,13 +13,25 @@ constexpr int NoEventId = -1;
 
 // "Corvmgr.exe" in the folder Corvane under AppDataDir, as the notifications name it.
 extern WCHAR ManagerPath[MAX_PATH];
+// Builds ManagerPath from AppDataDir. A folder too long for the path leaves it empty,
+// which the service refuses, rather than a cut-off path that names some other file;
+// false then.
+bool BuildManagerPath();
+
+// The manager's command line for an event, "/ID:<event>", as the notifications carry it
+// and the manager hands it on to the main program.
+constexpr int EventArgumentsCapacity = 16;
+void FormatEventArguments(int id, WCHAR* arguments);
 
 int ParseAlarmEventArg(LPCWSTR command_line);
 void NextSelectedDay(int index, SYSTEMTIME* time);
 DWORD SetEventNotification(int id, const SYSTEMTIME* time);
 bool ScheduleAlarm(int index, const SYSTEMTIME* time, bool snooze);
 void ArmAlarm(int index, HWND owner);
+// Arms every enabled alarm and clears every other one, then removes the manager's
+// notifications that no stored handle names (RemoveOrphanedNotifications).
 void ArmAllAlarms(HWND owner);
+// Removes the alarm's pending notification, as the registry names it now, and stores 0.
 void ClearAlarm(int index);
 bool SnoozeAlarm(int index);
 bool ScheduleCountdown(HWND owner);

@@ -135,6 +135,22 @@ void SaveChimeSettings() {
   RegCloseKey(key);
 }
 
+void SaveChimeHandle() {
+  HKEY key = OpenKeyExisting(HKEY_LOCAL_MACHINE, SettingsKeyPath);
+  if (key == nullptr) return;
+  WriteNumber(key, u"ChimeHandle", Settings.ChimeHandle);
+  RegFlushKey(key);
+  RegCloseKey(key);
+}
+
+void ReadStoredEventHandles(DWORD* chime_handle, DWORD* countdown_handle) {
+  HKEY key = OpenKeyExisting(HKEY_LOCAL_MACHINE, SettingsKeyPath);
+  if (key == nullptr) return;
+  ReadNumber(key, u"ChimeHandle", chime_handle);
+  ReadNumber(key, u"CountdownHandle", countdown_handle);
+  RegCloseKey(key);
+}
+
 void SaveCountdownSettings() {
   HKEY key = OpenKeyExisting(HKEY_LOCAL_MACHINE, SettingsKeyPath);
   if (key == nullptr) return;

@@ -24,8 +24,8 @@ struct SettingsRecord {
   WCHAR ChimeSound[MAX_PATH];  // empty or "CBell.wav": the built-in chime
   DWORD ChimeHandle;
   BOOL Countdown;
-  DWORD CountdownTime;  // minutes
-  FILETIME CountdownFinish;  // local time: the countdown's due time plus 59 seconds
+  DWORD CountdownTime;             // minutes
+  FILETIME CountdownFinish;        // local time: the countdown's due time plus 59 seconds
   WCHAR CountdownSound[MAX_PATH];  // empty or "CBuzzer.wav": the built-in sound
   DWORD CountdownHandle;
   BOOL CountdownKeepAwake;
@@ -43,4 +43,10 @@ void LoadSettings();
 void SaveSettings();
 void ReloadChimeHandle();
 void SaveChimeSettings();
+// Writes ChimeHandle alone and flushes it: what the background programs change when they
+// re-arm the chime, leaving the user's Chime and ChimeSound as they are.
+void SaveChimeHandle();
+// ChimeHandle and CountdownHandle as the registry holds them now; a missing value leaves
+// its output.
+void ReadStoredEventHandles(DWORD* chime_handle, DWORD* countdown_handle);
 void SaveCountdownSettings();

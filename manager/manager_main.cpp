@@ -3,6 +3,7 @@
 // time or the zone. It wakes the device and hands the event on; after its first event it
 // stays resident with a hidden window that later instances hand their events to.
 #include "core/alarm_store.h"
+#include "core/orphan_notifications.h"
 #include "core/program_messages.h"
 #include "core/schedule.h"
 #include "core/settings_store.h"
@@ -45,8 +46,8 @@ int HandToResidentManager(HWND resident, int event_id, bool has_event) {
 }
 
 // Without an event and with no main program, the manager keeps the alarms and the chime
-// armed. It stores the new chime handle too, so the other programs can still reach that
-// notification.
+// armed. It stores the new chime handle alone, so the other programs can still reach
+// that notification while the user's chime choice stays as the user left it.
 void RearmEverything(HWND owner) {
   ArmAllAlarms(owner);
   if (Settings.Chime) {
@@ -54,18 +55,17 @@ void RearmEverything(HWND owner) {
   } else {
     ClearChime();
   }
-  SaveChimeSettings();
+  SaveChimeHandle();
+  // Once more, now that the chime's new handle is stored.
+  RemoveOrphanedNotifications();
 }
 
+// The manager's own path is the one the notifications name.
 void RegisterForTimeChanges() {
-  WCHAR app_data[MAX_PATH];
-  lstrcpynW(app_data, AppDataDir, MAX_PATH);
-  WCHAR own_path[2 * MAX_PATH];
-  wnsprintfW(own_path, 2 * MAX_PATH, u"%s\\Corvane\\%s", app_data, u"Corvmgr.exe");
-  if (lstrlenW(own_path) >= MAX_PATH) return;
-  CeRunAppAtEvent(own_path, NOTIFICATION_EVENT_NONE);
-  CeRunAppAtEvent(own_path, NOTIFICATION_EVENT_TIME_CHANGE);
-  CeRunAppAtEvent(own_path, NOTIFICATION_EVENT_TZ_CHANGE);
+  if (!BuildManagerPath()) return;
+  CeRunAppAtEvent(ManagerPath, NOTIFICATION_EVENT_NONE);
+  CeRunAppAtEvent(ManagerPath, NOTIFICATION_EVENT_TIME_CHANGE);
+  CeRunAppAtEvent(ManagerPath, NOTIFICATION_EVENT_TZ_CHANGE);
 }
 
 }  // namespace
@@ -103,17 +103,11 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR command_line, int) {
   ResetAlarms();
   LoadAlarms();
 
-  // 7.
-  HWND main_window = FindWindowW(MainWindowName, MainWindowName);
-  if (has_event && main_window != nullptr) {
-    Sleep(EventDelay(event_id));
-    SetForegroundWindow(main_window);
-    PostMessageW(main_window, WM_ALARM_EVENT, static_cast<WPARAM>(event_id), 0);
-  } else if (has_event) {
-    WCHAR main_command_line[32];
-    wsprintfW(main_command_line, u"/ID:%d", event_id);
-    LaunchMain(main_command_line, true, event_id);
-  } else if (main_window == nullptr) {
+  // 7. An event goes on to the main program; without one, and with no main program to
+  // keep them, the manager re-arms the alarms and the chime.
+  if (has_event) {
+    ForwardEventToMain(event_id);
+  } else if (FindWindowW(MainWindowName, MainWindowName) == nullptr) {
     RearmEverything(window);
   }
 

@@ -1,6 +1,7 @@
 #include "manager/manager_window.h"
 
 #include "core/program_messages.h"
+#include "core/schedule.h"
 #include "corv/datetime.h"
 #include "corv/gdi.h"
 #include "corv/text.h"
@@ -32,13 +33,15 @@ LRESULT CALLBACK ManagerWindowProc(HWND window, UINT message, WPARAM wparam, LPA
 void ForwardEventToMain(int event_id) {
   HWND main_window = FindWindowW(MainWindowName, MainWindowName);
   if (main_window == nullptr) {
-    WCHAR command_line[32];
-    wsprintfW(command_line, u"/ID:%d", event_id);
+    WCHAR command_line[EventArgumentsCapacity];
+    FormatEventArguments(event_id, command_line);
     LaunchMain(command_line, true, event_id);
     return;
   }
   Sleep(EventDelay(event_id));
-  SetForegroundWindow(main_window);
+  // The low bit brings the main window's topmost owned window, a ringing dialog, to the
+  // front with it, so a second event never covers a ring.
+  SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(main_window) | 1));
   PostMessageW(main_window, WM_ALARM_EVENT, static_cast<WPARAM>(event_id), 0);
 }
 

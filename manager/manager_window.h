@@ -7,5 +7,6 @@
 bool RegisterManagerClass(HINSTANCE instance);
 HWND CreateManagerWindow(HINSTANCE instance);
 // Passes an event on to the main program: posted to its window after the event's delay,
-// or a start of Corvane with "/ID:<event>" when it does not run.
+// or a start of Corvane with "/ID:<event>" when it does not run. The manager's start and
+// its window procedure both hand events on through it.
 void ForwardEventToMain(int event_id);

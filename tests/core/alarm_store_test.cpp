@@ -53,14 +53,14 @@ TEST_F(AlarmStoreTest, OnlyPresentValuesReplaceTheDefaults) {
 // Stored values of odd types, sizes and contents: what each field reads as.
 TEST_F(AlarmStoreTest, StoredValuesAreNormalisedOrIgnoredAsTheyFit) {
   const std::u16string key = kAlarms + u"\\2";
-  SetNumber(key, u"AlarmOn", 5);                                     // any non-zero is on
-  SetNumber(key, u"UseSystemVol", 0x100);                            // on as well
-  SetNumber(key, u"Days", 0);                                        // kept as stored
-  SetNumber(key, u"Volume", 0xFFFFFFFFu);                            // taken as stored: -1
-  SetText(key, u"AThour", u"12");                                    // a text in a number
-  SetBytes(key, u"ATmin", REG_BINARY, std::string("\x1e\x00", 2));   // too short a number
+  SetNumber(key, u"AlarmOn", 5);                                      // any non-zero is on
+  SetNumber(key, u"UseSystemVol", 0x100);                             // on as well
+  SetNumber(key, u"Days", 0);                                         // kept as stored
+  SetNumber(key, u"Volume", 0xFFFFFFFFu);                             // taken as stored: -1
+  SetText(key, u"AThour", u"12");                                     // a text in a number
+  SetBytes(key, u"ATmin", REG_BINARY, std::string("\x1e\x00", 2));    // too short a number
   SetBytes(key, u"AlarmHandle", REG_BINARY, std::string(8, '\x01'));  // too long a number
-  SetText(key, u"AlarmSound", std::u16string(261, u'x'));            // one character too long
+  SetText(key, u"AlarmSound", std::u16string(261, u'x'));             // one character too long
   // A name stored without a terminator and filling the whole field does not fit either.
   SetBytes(key, u"AlarmName", REG_BINARY, std::string(81 * 2, 'A'));
   AlarmTable[2].AlarmHandle = 77;
@@ -93,7 +93,7 @@ TEST_F(AlarmStoreTest, LongestTextsSurviveASaveAndALoad) {
   EXPECT_EQ(std::u16string(AlarmTable[9].AlarmSound), sound);
 }
 
-TEST_F(AlarmStoreTest, SaveAlarmCreatesTheSubKeyWithAllNineValues) {
+TEST_F(AlarmStoreTest, SaveAlarmCreatesTheSubKeyWithTheUsersValuesAndSaveAlarmHandleTheHandle) {
   Alarm& alarm = AlarmTable[6];
   alarm.AlarmOn = 3;  // written as 1
   alarm.AThour = 23;
@@ -110,12 +110,12 @@ TEST_F(AlarmStoreTest, SaveAlarmCreatesTheSubKeyWithAllNineValues) {
     const char16_t* name;
     DWORD value;
   };
-  for (const Expected& expected : {Expected{u"AlarmOn", 1}, Expected{u"AThour", 23},
-                                   Expected{u"ATmin", 59}, Expected{u"UseSystemVol", 1},
-                                   Expected{u"Volume", 10}, Expected{u"Days", 0x41},
-                                   Expected{u"AlarmHandle", 1234}}) {
+  for (const Expected& expected :
+       {Expected{u"AlarmOn", 1}, Expected{u"AThour", 23}, Expected{u"ATmin", 59},
+        Expected{u"UseSystemVol", 1}, Expected{u"Volume", 10}, Expected{u"Days", 0x41}}) {
     DWORD stored = 0;
-    EXPECT_TRUE(GetNumber(key, expected.name, &stored)) << std::string(expected.name, expected.name + 1);
+    EXPECT_TRUE(GetNumber(key, expected.name, &stored))
+        << std::string(expected.name, expected.name + 1);
     EXPECT_EQ(stored, expected.value);
   }
   std::u16string text;
@@ -127,6 +127,20 @@ TEST_F(AlarmStoreTest, SaveAlarmCreatesTheSubKeyWithAllNineValues) {
   ASSERT_TRUE(GetText(key, u"AlarmSound", &text, &type, &size));
   EXPECT_EQ(text, u"buzz.wav");
   EXPECT_FALSE(KeyExists(kAlarms + u"\\5"));
+
+  // The handle is another program's as much as this one's: only SaveAlarmHandle writes
+  // it, and it writes nothing else.
+  DWORD stored = 0;
+  EXPECT_FALSE(GetNumber(key, u"AlarmHandle", &stored));
+  alarm.ATmin = 1;
+  lstrcpyW(alarm.AlarmName, u"stale");
+  SaveAlarmHandle(6);
+  EXPECT_TRUE(GetNumber(key, u"AlarmHandle", &stored));
+  EXPECT_EQ(stored, 1234u);
+  EXPECT_TRUE(GetNumber(key, u"ATmin", &stored));
+  EXPECT_EQ(stored, 59u);
+  ASSERT_TRUE(GetText(key, u"AlarmName", &text));
+  EXPECT_EQ(text, u"Пробежка");
 }
 
 TEST_F(AlarmStoreTest, ReloadAlarmHandleReadsOnlyTheHandle) {

@@ -1,5 +1,7 @@
 // Scheduling with the device clock pinned: what is registered with the notification
 // service for each alarm, snooze, countdown and chime.
+#include "core/schedule.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -8,7 +10,6 @@
 #include "base/device_log.h"
 #include "base/unicode.h"
 #include "core/core_fixture.h"
-#include "core/schedule.h"
 #include "core/time_math.h"
 #include "corv/notify.h"
 #include "notify/notification_store.h"
@@ -65,7 +66,7 @@ TEST_F(ScheduleTest, ArmAlarmRegistersTheNextSelectedOccurrence) {
       {"2026-12-24T06:00:00.000", 7, 0, 1u << 6, "2026-12-26T07:00:00.000"},   // Saturday only
       {"2026-12-31T23:30:00.000", 7, 0, EveryDay, "2027-01-01T07:00:00.000"},
       {"2028-02-28T22:00:00.000", 6, 30, EveryDay, "2028-02-29T06:30:00.000"},  // leap day
-      {"2026-12-22T23:59:59.999", 0, 0, 1u << 0, "2026-12-27T00:00:00.000"},   // Sunday only
+      {"2026-12-22T23:59:59.999", 0, 0, 1u << 0, "2026-12-27T00:00:00.000"},    // Sunday only
   };
   for (const Case& one : cases) {
     SCOPED_TRACE(one.now);
@@ -96,8 +97,9 @@ TEST_F(ScheduleTest, AnAlarmWithoutWeekdaysIsNeverRegistered) {
   EXPECT_FALSE(ScheduleAlarm(0, &due, false));
   ArmAlarm(0, nullptr);
   EXPECT_TRUE(Pending().empty());
-  EXPECT_NE(LogText().find("\"ev\":\"msgbox\",\"text\":\"Сигнал не установлен\",\"caption\":\"Corvane\""),
-            std::string::npos);
+  EXPECT_NE(
+      LogText().find("\"ev\":\"msgbox\",\"text\":\"Сигнал не установлен\",\"caption\":\"Corvane\""),
+      std::string::npos);
 
   // The next-alarm line still shows it at its next hour and minute.
   SYSTEMTIME next{};
@@ -122,9 +124,9 @@ TEST_F(ScheduleTest, AStaleHandleMakesANewNotification) {
   // The notification fires (the service removes it); its handle stays in the registry.
   ASSERT_TRUE(CeClearUserNotification(reinterpret_cast<HNOTIFICATION>(uintptr_t{first})));
   CE_NOTIFICATION_TRIGGER trigger{};
-  EXPECT_EQ(CeSetUserNotificationEx(reinterpret_cast<HNOTIFICATION>(uintptr_t{first}), &trigger,
-                                    nullptr),
-            nullptr);
+  EXPECT_EQ(
+      CeSetUserNotificationEx(reinterpret_cast<HNOTIFICATION>(uintptr_t{first}), &trigger, nullptr),
+      nullptr);
 
   SnoozeAlarm(1);
   DWORD second = AlarmTable[1].AlarmHandle;
@@ -166,6 +168,70 @@ TEST_F(ScheduleTest, ArmAllAlarmsArmsTheEnabledAndClearsTheOthers) {
   DWORD stored = 99;
   EXPECT_TRUE(GetNumber(u"Software\\Marlstone\\Corvane\\Alarms\\7", u"AlarmHandle", &stored));
   EXPECT_EQ(stored, 0u);
+}
+
+// The alarm's other values are the user's: a re-arm in another program, with its own
+// older copy of them, writes back the handle alone.
+TEST_F(ScheduleTest, ArmingAndClearingStoreTheHandleAlone) {
+  PinClock("2026-12-22T06:00:00.000");
+  const std::u16string key = u"Software\\Marlstone\\Corvane\\Alarms\\4";
+  SetText(key, u"AlarmName", u"Пробежка");
+  SetNumber(key, u"ATmin", 45);
+  AlarmTable[4].AlarmOn = TRUE;
+  lstrcpyW(AlarmTable[4].AlarmName, u"Untitled");
+  ArmAlarm(4, nullptr);
+  ASSERT_NE(AlarmTable[4].AlarmHandle, 0u);
+  DWORD stored = 0;
+  ASSERT_TRUE(GetNumber(key, u"AlarmHandle", &stored));
+  EXPECT_EQ(stored, AlarmTable[4].AlarmHandle);
+  ClearAlarm(4);
+  ASSERT_TRUE(GetNumber(key, u"AlarmHandle", &stored));
+  EXPECT_EQ(stored, 0u);
+  std::u16string name;
+  ASSERT_TRUE(GetText(key, u"AlarmName", &name));
+  EXPECT_EQ(name, u"Пробежка");
+  ASSERT_TRUE(GetNumber(key, u"ATmin", &stored));
+  EXPECT_EQ(stored, 45u);
+  EXPECT_FALSE(GetNumber(key, u"AlarmOn", &stored)) << "written only by the user's save";
+}
+
+// Another program re-armed the alarm after this one last looked; switching it off here
+// must remove that newer notification, not only the one this program remembers.
+TEST_F(ScheduleTest, ClearAlarmRemovesTheNotificationTheRegistryNames) {
+  PinClock("2026-12-22T06:00:00.000");
+  AlarmTable[1].AlarmOn = TRUE;
+  ArmAlarm(1, nullptr);
+  DWORD mine = AlarmTable[1].AlarmHandle;
+  ASSERT_NE(mine, 0u);
+  CeClearUserNotification(reinterpret_cast<HNOTIFICATION>(static_cast<uintptr_t>(mine)));
+  SYSTEMTIME later{2026, 12, 2, 22, 7, 0, 0, 0};
+  DWORD theirs = SetEventNotification(1, &later);
+  ASSERT_NE(theirs, 0u);
+  SetNumber(u"Software\\Marlstone\\Corvane\\Alarms\\1", u"AlarmHandle", theirs);
+
+  ClearAlarm(1);
+  EXPECT_EQ(PendingStart(theirs), "");
+  EXPECT_EQ(AlarmTable[1].AlarmHandle, 0u);
+}
+
+// The manager re-arms from the copy it loaded at its start; the user's program stores a
+// change before arming it. A change stored meanwhile wins over the older copy.
+TEST_F(ScheduleTest, ArmAllAlarmsArmsAChangeAnotherProgramStoredMeanwhile) {
+  PinClock("2026-12-22T06:00:00.000");
+  for (int index : {4, 5}) {
+    AlarmTable[index].AlarmOn = TRUE;
+    SaveAlarm(index);
+  }
+  SetNumber(u"Software\\Marlstone\\Corvane\\Alarms\\4", u"AThour", 8);
+  SetNumber(u"Software\\Marlstone\\Corvane\\Alarms\\4", u"ATmin", 30);
+  SetNumber(u"Software\\Marlstone\\Corvane\\Alarms\\5", u"AlarmOn", 0);
+
+  ArmAllAlarms(nullptr);
+  ASSERT_EQ(Pending().size(), 1u);
+  EXPECT_EQ(to_utf8(Pending().front().arguments), "/ID:4");
+  EXPECT_EQ(PendingStart(AlarmTable[4].AlarmHandle), "2026-12-22T08:30:00.000");
+  EXPECT_EQ(AlarmTable[4].AThour, 8u);
+  EXPECT_FALSE(AlarmTable[5].AlarmOn);
 }
 
 TEST_F(ScheduleTest, ChimeIsDueOneSecondPastTheNextFullHour) {
@@ -222,9 +288,17 @@ TEST(ParseAlarmEventArg, ReadsTheNumberAfterTheExactPrefix) {
     int expected;
   };
   const Case cases[] = {
-      {nullptr, -1},       {u"", -1},         {u"/id:3", -1},   {u"/ID:3", 3},
-      {u"/ID:", 0},        {u"/ID:255", 255}, {u"/ID: 7", 7},   {u"/ID:-2", -2},
-      {u"/ID:12abc", 12},  {u" /ID:3", -1},   {u"AppRunAfterTimeChange", -1},
+      {nullptr, -1},
+      {u"", -1},
+      {u"/id:3", -1},
+      {u"/ID:3", 3},
+      {u"/ID:", 0},
+      {u"/ID:255", 255},
+      {u"/ID: 7", 7},
+      {u"/ID:-2", -2},
+      {u"/ID:12abc", 12},
+      {u" /ID:3", -1},
+      {u"AppRunAfterTimeChange", -1},
   };
   for (const Case& one : cases) {
     EXPECT_EQ(ParseAlarmEventArg(one.command_line), one.expected)

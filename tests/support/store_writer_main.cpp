@@ -1,12 +1,17 @@
 // A writer for the store's crash and concurrency tests.
 //   corv_store_writer stream            saves all alarms and settings over and over
 //   corv_store_writer one INDEX PREFIX  saves alarm INDEX 200 times, named PREFIX<k>
+//   corv_store_writer edit INDEX ROUNDS edits alarm INDEX and the chime sound as the user
+//                                       would, ROUNDS times, and after each edit checks
+//                                       that it is still stored; exits with the number of
+//                                       edits found undone (at most 100)
 // Every text it writes carries its generation twice, so a reader can tell a torn value.
 #include <cstdlib>
 #include <string>
 
 #include "core/alarm_store.h"
 #include "core/settings_store.h"
+#include "corv/datetime.h"
 #include "corv/text.h"
 
 extern const WCHAR DefaultAlarmName[] = u"БезИмени";
@@ -46,6 +51,38 @@ void One(int index, const std::string& prefix) {
   }
 }
 
+// Whether the stored name of the alarm and the stored chime sound are the ones given.
+bool StillStored(int index, const std::u16string& name, const std::u16string& sound) {
+  ResetAlarms();
+  LoadAlarms();
+  WCHAR saved_sound[MAX_PATH];
+  lstrcpyW(saved_sound, Settings.ChimeSound);
+  LoadSettings();
+  bool stored = name == AlarmTable[index].AlarmName && sound == Settings.ChimeSound;
+  lstrcpyW(Settings.ChimeSound, saved_sound);
+  return stored;
+}
+
+int Edit(int index, int rounds) {
+  int undone = 0;
+  for (int round = 0; round < rounds; ++round) {
+    std::u16string name = u"E" + Number(round);
+    std::u16string sound = u"\\My Documents\\chime" + Number(round) + u".wav";
+    AlarmTable[index].AlarmOn = TRUE;
+    AlarmTable[index].ATmin = static_cast<DWORD>(round % 60);
+    lstrcpyW(AlarmTable[index].AlarmName, name.c_str());
+    SaveAlarm(index);
+    // As the chime dialog does: the handle as stored now, the user's choice beside it.
+    ReloadChimeHandle();
+    Settings.Chime = TRUE;
+    lstrcpyW(Settings.ChimeSound, sound.c_str());
+    SaveChimeSettings();
+    Sleep(5);
+    if (!StillStored(index, name, sound)) ++undone;
+  }
+  return undone < 100 ? undone : 100;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,6 +94,8 @@ int main(int argc, char** argv) {
   std::string mode = argv[1];
   if (mode == "stream") Stream();
   if (mode == "one" && argc == 4) One(std::atoi(argv[2]), argv[3]);
+  int result = 0;
+  if (mode == "edit" && argc == 4) result = Edit(std::atoi(argv[2]), std::atoi(argv[3]));
   FreeAlarmTable();
-  return 0;
+  return result;
 }

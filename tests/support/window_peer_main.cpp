@@ -1,12 +1,13 @@
 // A small device program with one window, for the tests of messages between processes.
 //
-//   corv_window_peer RECORD-FILE [idle]
+//   corv_window_peer RECORD-FILE [idle | main]
 //
 // Creates the window "PeerClass"/"PeerTitle" and a visible window "PeerDialog" owned by
-// it, then runs the message loop. Every message the loop takes (the posted ones and the
-// timer's ticks; sent ones never pass through the loop; nor the display's WM_PAINT) is
-// appended to RECORD-FILE as "<message> <wParam> <lParam>" in decimal; "quit" ends the file. With "idle" a 1-second
-// timer runs on the window.
+// it, then runs the message loop. With "main" the class is "Corvane" and the window's
+// title "Corvane", so the other programs take it for the main program. Every message the loop takes
+// (the posted ones and the timer's ticks; sent ones never pass through the loop; nor the display's
+// WM_PAINT) is appended to RECORD-FILE as "<message> <wParam> <lParam>" in decimal; "quit" ends the
+// file. With "idle" a 1-second timer runs on the window.
 //
 // Messages sent to the window:
 //   PeerAdd      answers wParam + lParam
@@ -64,16 +65,19 @@ int main(int argc, char** argv) {
   record = std::fopen(argv[1], "a");
   if (record == nullptr) return 2;
   bool idle = argc > 2 && std::string(argv[2]) == "idle";
+  bool as_main = argc > 2 && std::string(argv[2]) == "main";
+  LPCWSTR class_name = as_main ? u"Corvane" : u"PeerClass";
 
   WNDCLASSW window_class{};
   window_class.lpfnWndProc = PeerWindowProc;
-  window_class.lpszClassName = u"PeerClass";
+  window_class.lpszClassName = class_name;
   if (RegisterClassW(&window_class) == 0) return 2;
-  HWND window = CreateWindowExW(0, u"PeerClass", u"PeerTitle", WS_VISIBLE, 0, 0, CW_USEDEFAULT,
-                                CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+  HWND window =
+      CreateWindowExW(0, class_name, as_main ? u"Corvane" : u"PeerTitle", WS_VISIBLE, 0, 0,
+                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
   if (window == nullptr) return 2;
-  if (CreateWindowExW(0, u"PeerClass", u"PeerDialog", WS_VISIBLE, 0, 0, CW_USEDEFAULT,
-                      CW_USEDEFAULT, window, nullptr, nullptr, nullptr) == nullptr) {
+  if (CreateWindowExW(0, class_name, u"PeerDialog", WS_VISIBLE, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT,
+                      window, nullptr, nullptr, nullptr) == nullptr) {
     return 2;
   }
   if (idle) SetTimer(window, IdleTimer, 1000, nullptr);

@@ -51,3 +51,25 @@ BOOL CeClearUserNotification(HNOTIFICATION notification);
 // Registers the program to be started at a system event; event 0 removes all of the
 // program's registrations.
 BOOL CeRunAppAtEvent(LPCWSTR application, LONG event);
+
+// The pending notifications, for a program that tidies up what it registered.
+//
+// CeGetUserNotificationHandles fills handles with up to capacity handles and sets *needed
+// to how many there are; with too little room it returns FALSE (ERROR_INSUFFICIENT_BUFFER)
+// and fills nothing, so a caller asks with no room first, then with enough.
+BOOL CeGetUserNotificationHandles(HNOTIFICATION* handles, DWORD capacity, DWORD* needed);
+
+// What CeGetUserNotification writes at the start of its buffer. The two pointers point
+// into the same buffer, past the header, as do the trigger's texts.
+struct CE_NOTIFICATION_INFO_HEADER {
+  HNOTIFICATION hNotification;
+  DWORD dwStatus;  // 0: waiting for its time
+  CE_NOTIFICATION_TRIGGER* pcent;
+  CE_USER_NOTIFICATION* pceun;
+};
+
+// Copies one pending notification into buffer: the header, the trigger, the user
+// notification and the texts. *needed is always set to the size it takes; with too small
+// a buffer the call returns FALSE (ERROR_INSUFFICIENT_BUFFER), and FALSE
+// (ERROR_INVALID_HANDLE) when no pending notification has the handle.
+BOOL CeGetUserNotification(HNOTIFICATION notification, UINT size, DWORD* needed, BYTE* buffer);
