@@ -4,6 +4,7 @@
 #include "app/sound/chime_texts.h"
 #include "app/sound/sound.h"
 #include "corv/datetime.h"
+#include "corv/debug_output.h"
 #include "corv/window.h"
 
 namespace {
@@ -49,8 +50,13 @@ bool ChimePlay(LPCWSTR path) {
   }
   FSOUND_Stream_SetEndCallback(stream, ChimeEndHandler, nullptr);
 
-  // 5.
-  FSOUND_Stream_Play(FSOUND_FREE, stream);
+  // 5. A play that does not start would never end: the stream is closed again, and the
+  // caller learns that nothing plays, so nobody waits for its end.
+  if (FSOUND_Stream_Play(FSOUND_FREE, stream) < 0) {
+    OutputDebugStringW(u"The chime is silent: the sound output would not start.");
+    CloseSoundSlot(ChimeStream);
+    return false;
+  }
   return true;
 }
 

@@ -110,7 +110,9 @@ void RingClose(bool restoreVolume);
 // Plays a sound once on ChimeStream and adds a user of the engine that stays until the
 // caller's SoundSystemClose. Each of six failed opens (one, when the file does not decode)
 // shows a box with the path and the caption ChimeOpenFailedCaption, then
-// ChimeUnplayableText follows and the result is false.
+// ChimeUnplayableText follows and the result is false. A stream that opens but does not
+// start playing is closed again and the result is false too (logged, no box), since its end
+// would never come.
 bool ChimePlay(LPCWSTR path);
 void ChimeStop();
 // Closes ChimeStream; does not remove the user.

@@ -4,6 +4,7 @@
 #include "app/sound/sound.h"
 #include "app/sound/sound_layer_fixture.h"
 #include "base/unicode.h"
+#include "sound/sound_engine.h"
 #include "corv/window.h"
 
 namespace corv::testing {
@@ -43,6 +44,20 @@ TEST_F(ChimeSoundTest, AMissingFileIsToldSixTimesWithItsPathThenOnceAsUnplayable
   EXPECT_EQ(lines_for("sound.open", missing).size(), 6u);
   EXPECT_EQ(ChimeStream.load(), nullptr);
   EXPECT_EQ(ChimeEnded.load(), 0);
+}
+
+// The output went away after the engine started: the stream opens but does not play, so
+// its end would never come. Nothing is left open for the end that a caller would wait for.
+TEST_F(ChimeSoundTest, AStreamThatDoesNotStartPlayingIsClosedAndReportedAsNotPlaying) {
+  std::u16string tone = make_tone("bell.wav", 0.2);
+  ASSERT_TRUE(SoundSystemOpen());
+  ASSERT_TRUE(wait_until([] { return !sound::Engine::instance().output_running(); }));
+  ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  EXPECT_FALSE(ChimePlay(tone.c_str()));
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  EXPECT_EQ(ChimeStream.load(), nullptr);
+  EXPECT_EQ(lines_for("sound.close", tone).size(), 1u);
+  EXPECT_TRUE(log_lines("msgbox").empty());
 }
 
 }  // namespace
