@@ -29,11 +29,13 @@ enum class FileKind { wav, ogg, mp3, other };
 
 // What a file must hold to be played: at least kShortestSound of sound, and a sample at
 // kAudibleLevel or louder (on the channels that play) within the first kFirstLook. A ring
-// that starts quietly plays; one that stays silent for its first seconds, or holds only a
-// click, is refused, so that the caller can fall back to another sound at once.
+// that starts quietly plays, and so does a track after a long silent start; a file that
+// stays silent for a whole minute, or holds only a click, is refused, so that the caller
+// can fall back to another sound at once. Decoding a minute costs a few milliseconds for
+// WAV and well under a tenth of a second for MP3.
 constexpr double kShortestSound = 0.02;  // seconds
 constexpr float kAudibleLevel = 0.001f;  // -60 dB of full scale
-constexpr double kFirstLook = 5.0;       // seconds
+constexpr double kFirstLook = 60.0;      // seconds
 
 class FileDecoder final : public Decoder {
  public:

@@ -31,8 +31,9 @@
 // Paths are device paths in the device's code page (UTF-8 or 1251), at most 259 bytes.
 // WAV, Ogg Vorbis and MP3 files play; a file that cannot be decoded is refused at the open,
 // and so is one that holds less than 20 ms of sound or stays below -60 dB of full scale
-// throughout its first 5 seconds (a ring that starts quietly still plays). The decoder's
-// reason goes to the device log; the sound libraries never write to the terminal.
+// throughout its first minute (a ring that starts quietly, or a track after a silent start,
+// still plays). The decoder's reason goes to the device log; the sound libraries never
+// write to the terminal.
 //
 // Errors: every call that can fail records on the calling thread why it failed, and
 // FSOUND_GetError tells the reason of the last failed call; a call that succeeds leaves

@@ -156,7 +156,7 @@ const FileCase kCases[] = {
      Outcome::silent},
     {"below hearing.wav", [](const fs::path& file) { write_sound(file, kWav, tone(2.0, 0.0005)); },
      Outcome::silent},
-    // A ring that starts quietly, or after a pause, still plays.
+    // A ring that starts quietly, or a track after a long silent start, still plays.
     {"quiet start.wav",
      [](const fs::path& file) { write_sound(file, kWav, tone(1.0, 0.003) + tone(0.3, 0.5)); },
      Outcome::plays},
@@ -164,7 +164,10 @@ const FileCase kCases[] = {
      [](const fs::path& file) { write_sound(file, kWav, silence(3.0) + tone(0.3, 0.5)); },
      Outcome::plays},
     {"long pause first.wav",
-     [](const fs::path& file) { write_sound(file, kWav, silence(6.0) + tone(0.3, 0.5)); },
+     [](const fs::path& file) { write_sound(file, kWav, silence(8.0) + tone(0.3, 0.5)); },
+     Outcome::plays},
+    {"a minute of silence first.wav",
+     [](const fs::path& file) { write_sound(file, kWav, silence(61.0) + tone(0.3, 0.5)); },
      Outcome::silent},
 };
 
