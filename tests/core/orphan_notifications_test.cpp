@@ -2,7 +2,6 @@
 // orphans and which it must leave, since another program may be about to store them.
 #include "core/orphan_notifications.h"
 
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,18 +22,13 @@ class OrphanNotificationsTest : public CoreTest {
   void SetUp() override {
     CoreTest::SetUp();
     // The calls store their notifications; no daemon is started to deliver them.
-    ::setenv("CORV_NOTIFYD", "/nonexistent/corv-notifyd", 1);
+    device_.set_property("notification_service", "off");
     device_.set_property("clock_frozen", "2026-12-22T06:00:00.000");
     LoadSettings();
     ASSERT_TRUE(CreateAlarmTable());
     ResetAlarms();
     ASSERT_TRUE(BuildManagerPath());
   }
-  void TearDown() override {
-    ::unsetenv("CORV_NOTIFYD");
-    CoreTest::TearDown();
-  }
-
   // Registers a notification as a program would; its handle.
   static DWORD Register(const std::u16string& application, const std::u16string& arguments) {
     SYSTEMTIME due{2026, 12, 2, 23, 7, 0, 0, 0};
