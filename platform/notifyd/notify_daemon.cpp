@@ -75,9 +75,9 @@ bool fail(const char* step) {
   return false;
 }
 
-// When a row falls due, in host CLOCK_REALTIME milliseconds: the local start time in the
-// device zone, less the device clock's offset. A pinned device clock does not run, so
-// only what is due at the pinned instant is ever due.
+// When a row falls due, in host CLOCK_REALTIME milliseconds: the due instant of the local
+// start time in the device zone, less the device clock's offset. A pinned device clock does not
+// run, so only what is due at the pinned instant is ever due.
 enum class DueKind { at, never, unreadable };
 struct Due {
   DueKind kind;
@@ -87,7 +87,7 @@ struct Due {
 Due due_of(const PendingNotification& row, const DeviceConfig& config) {
   SYSTEMTIME local{};
   int64_t utc_ms = 0;
-  if (!parse_local_time(row.start_local, local) || !local_to_utc_ms(local, utc_ms)) {
+  if (!parse_local_time(row.start_local, local) || !local_due_to_utc_ms(local, utc_ms)) {
     return {DueKind::unreadable};
   }
   if (!config.clock_frozen.empty()) {
@@ -162,10 +162,9 @@ bool NotifyDaemon::set_up() {
   // 4. The device folder and device.conf.
   inotify_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   if (inotify_ < 0) return fail("inotify_init1");
-  device_watch_ = ::inotify_add_watch(
-      inotify_, device_folder().c_str(),
-      IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_DELETE_SELF | IN_MOVE_SELF |
-          IN_ONLYDIR);
+  device_watch_ = ::inotify_add_watch(inotify_, device_folder().c_str(),
+                                      IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
+                                          IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
   if (device_watch_ < 0) return fail("inotify_add_watch");
   watch_config();
 
@@ -230,9 +229,9 @@ void NotifyDaemon::watch_config() {
 void NotifyDaemon::watch_host_zone(bool follow) {
   if (follow && etc_watch_ < 0) {
     // The link is replaced by rename, so the folder is watched, for that one name.
-    etc_watch_ = ::inotify_add_watch(inotify_, kHostZoneFolder,
-                                     IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_CLOSE_WRITE |
-                                         IN_ONLYDIR);
+    etc_watch_ =
+        ::inotify_add_watch(inotify_, kHostZoneFolder,
+                            IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_CLOSE_WRITE | IN_ONLYDIR);
   } else if (!follow && etc_watch_ >= 0) {
     ::inotify_rm_watch(inotify_, etc_watch_);
     etc_watch_ = -1;
