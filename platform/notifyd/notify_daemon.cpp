@@ -1,10 +1,12 @@
 #include "notifyd/notify_daemon.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/inotify.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/timerfd.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -37,6 +39,9 @@ constexpr int64_t kIdleTimerAheadMs = int64_t{366} * 24 * 3600 * 1000;
 // A cancelled timer whose realtime-minus-boottime moved less than this was a resume, not
 // a clock change (clock slewing moves it a little).
 constexpr int64_t kClockSetThresholdMs = 2000;
+// How long the programs started for a time or zone change may take to re-arm before what
+// is still due is delivered anyway.
+constexpr int64_t kEventProgramsWaitMs = 10000;
 constexpr const char* kRtcWakeAlarm = "/sys/class/rtc/rtc0/wakealarm";
 constexpr const char* kRtcDevice = "/sys/class/rtc/rtc0";
 constexpr const char* kConfigName = "device.conf";
@@ -98,17 +103,18 @@ Due due_of(const PendingNotification& row, const DeviceConfig& config) {
 }
 
 // Starts a program as the platform starts it: the device path through the device's
-// mapping, the command line exactly as given, this daemon's environment.
-bool start_program(const std::u16string& application, const std::u16string& command_line) {
+// mapping, the command line exactly as given, this daemon's environment. Its pid, 0 when
+// it did not start; the platform reaps it.
+pid_t start_program(const std::u16string& application, const std::u16string& command_line) {
   std::u16string arguments = command_line;
   PROCESS_INFORMATION information{};
   if (!CreateProcessW(application.c_str(), arguments.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       nullptr, nullptr, &information)) {
-    return false;
+    return 0;
   }
   CloseHandle(information.hThread);
   CloseHandle(information.hProcess);
-  return true;
+  return static_cast<pid_t>(information.dwProcessId);
 }
 
 }  // namespace
@@ -336,14 +342,55 @@ bool NotifyDaemon::drain_inotify(bool* device_gone) {
 }
 
 void NotifyDaemon::reconcile(bool host_clock_set) {
-  raise_clock_events(host_clock_set);
+  std::vector<pid_t> started = raise_clock_events(host_clock_set);
+  // The programs registered for a change re-arm what it moved; a notification that only
+  // became due through the change must not beat them, so they finish first. A signal
+  // ends the wait and the pass, and the loop then ends the daemon.
+  if (!started.empty() && !wait_for_programs(started)) return;
   deliver_due_and_arm();
 }
 
+// Waits until every program has ended, at most kEventProgramsWaitMs. False when a
+// terminating signal came meanwhile (it stays queued for the loop).
+bool NotifyDaemon::wait_for_programs(const std::vector<pid_t>& programs) {
+  std::vector<pollfd> watched{{signals_, POLLIN, 0}};
+  for (pid_t pid : programs) {
+    // A pidfd becomes readable when its process ends; one that has already ended and
+    // been reaped cannot be opened, and needs no wait.
+    int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd >= 0) watched.push_back({pidfd, POLLIN, 0});
+  }
+  int64_t deadline_ms = clock_ms(CLOCK_MONOTONIC) + kEventProgramsWaitMs;
+  size_t running = watched.size() - 1;
+  bool signalled = false;
+  while (running > 0 && !signalled) {
+    int64_t left_ms = deadline_ms - clock_ms(CLOCK_MONOTONIC);
+    if (left_ms <= 0) break;
+    int count = ::poll(watched.data(), watched.size(), static_cast<int>(left_ms));
+    if (count < 0 && errno != EINTR) break;
+    if (watched[0].revents != 0) signalled = true;
+    for (size_t index = 1; index < watched.size(); ++index) {
+      if (watched[index].fd >= 0 && watched[index].revents != 0) {
+        ::close(watched[index].fd);
+        watched[index].fd = -1;  // poll skips it from now on
+        --running;
+      }
+    }
+  }
+  for (size_t index = 1; index < watched.size(); ++index) {
+    if (watched[index].fd >= 0) ::close(watched[index].fd);
+  }
+  LogLine("notify.event.wait")
+      .add("programs", static_cast<int64_t>(programs.size()))
+      .add("still_running", static_cast<int64_t>(running))
+      .write();
+  return !signalled;
+}
+
 // Compares the device clock with what the daemon saw last (kept in notify_state, so a
-// change made while it was down is raised at its start) and runs the programs
-// registered for the change.
-void NotifyDaemon::raise_clock_events(bool host_clock_set) {
+// change made while it was down is raised at its start) and starts the programs
+// registered for the change; returns the pids of those it started.
+std::vector<pid_t> NotifyDaemon::raise_clock_events(bool host_clock_set) {
   DeviceConfig config = device_config();
   std::string offset = std::to_string(config.clock_offset_ms);
   std::string zone = device_time_zone_id();
@@ -360,27 +407,31 @@ void NotifyDaemon::raise_clock_events(bool host_clock_set) {
   if (seen_frozen != config.clock_frozen) store_->set_state(kStateFrozen, config.clock_frozen);
   if (seen_zone != zone) store_->set_state(kStateZone, zone);
 
+  std::vector<pid_t> started;
   if (time_changed) {
     LogLine("notify.time_change")
         .add("offset_ms", config.clock_offset_ms)
         .add("host_clock_set", host_clock_set)
         .write();
-    run_event_programs(NOTIFICATION_EVENT_TIME_CHANGE, APP_RUN_AFTER_TIME_CHANGE);
+    start_event_programs(NOTIFICATION_EVENT_TIME_CHANGE, APP_RUN_AFTER_TIME_CHANGE, started);
   }
   if (zone_changed) {
     LogLine("notify.tz_change").add("from", *seen_zone).add("zone", zone).write();
-    run_event_programs(NOTIFICATION_EVENT_TZ_CHANGE, APP_RUN_AFTER_TZ_CHANGE);
+    start_event_programs(NOTIFICATION_EVENT_TZ_CHANGE, APP_RUN_AFTER_TZ_CHANGE, started);
   }
+  return started;
 }
 
-void NotifyDaemon::run_event_programs(int64_t event, const char16_t* command_line) {
+void NotifyDaemon::start_event_programs(int64_t event, const char16_t* command_line,
+                                        std::vector<pid_t>& started) {
   for (const std::u16string& application : store_->applications_for(event)) {
-    bool started = start_program(application, command_line);
+    pid_t pid = start_program(application, command_line);
+    if (pid != 0) started.push_back(pid);
     LogLine("notify.event.run")
         .add("app", application)
         .add("event", event)
         .add("args", command_line)
-        .add("started", started)
+        .add("started", pid != 0)
         .write();
   }
 }
@@ -426,7 +477,7 @@ void NotifyDaemon::deliver_due_and_arm() {
     // Taken in its own transaction before the start: delivered once, even if we die now.
     PendingNotification taken;
     if (store_->take(row, &taken) != StoreResult::ok) continue;
-    bool started = start_program(taken.application, taken.arguments);
+    bool started = start_program(taken.application, taken.arguments) != 0;
     LogLine("notify.fire")
         .add("handle", taken.handle)
         .add("app", taken.application)
