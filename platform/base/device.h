@@ -48,6 +48,14 @@ struct DeviceConfig {
   // (always drawn, even headless: tests answer them with `corv key`) or "log" (never
   // drawn: logged and answered at once).
   std::string message_boxes = "auto";
+  // Switches of the device, for tests and screenshots, never of one process: every program
+  // of the device reads them here, whoever started it.
+  // headless = 1: no host window even where there is a display.
+  bool headless = false;
+  // audio_driver: the sound output's SDL driver ("dummy" plays into nothing, "disk" into
+  // audio_file); empty: SDL's own choice.
+  std::string audio_driver;
+  std::string audio_file;
 };
 
 // A snapshot of device.conf as it is now.

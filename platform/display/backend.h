@@ -35,7 +35,8 @@ class Backend {
   virtual SIZE host_size() const { return SIZE{0, 0}; }
 };
 
-// Whether the environment asks for the SDL backend.
+// Whether the SDL backend is wanted: a display in the environment, and neither the
+// device's headless switch nor CORV_HEADLESS=1.
 bool display_wanted();
 std::unique_ptr<Backend> make_headless_backend();
 // Null (logged) when SDL video cannot start; the caller falls back to headless.

@@ -26,7 +26,9 @@
 #include "corv/files.h"
 #include "corv/notify.h"
 #include "corv/process.h"
+#include "files/start_process.h"
 #include "notify/notify_service.h"
+#include "notifyd/program_environment.h"
 
 namespace corv::notify {
 namespace {
@@ -102,19 +104,27 @@ Due due_of(const PendingNotification& row, const DeviceConfig& config) {
   return {DueKind::at, utc_ms - config.clock_offset_ms};
 }
 
+// A program the daemon started: its pid (0 when it did not start; the platform reaps it)
+// and where the session it was given came from.
+struct Started {
+  pid_t pid = 0;
+  const char* session = "";
+};
+
 // Starts a program as the platform starts it: the device path through the device's
-// mapping, the command line exactly as given, this daemon's environment. Its pid, 0 when
-// it did not start; the platform reaps it.
-pid_t start_program(const std::u16string& application, const std::u16string& command_line) {
+// mapping, the command line exactly as given, in the user's session as it is now
+// (program_environment.h).
+Started start_program(const std::u16string& application, const std::u16string& command_line) {
   std::u16string arguments = command_line;
+  ProgramEnvironment environment = program_environment();
   PROCESS_INFORMATION information{};
-  if (!CreateProcessW(application.c_str(), arguments.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, nullptr, &information)) {
-    return 0;
+  if (!create_process_with_environment(application.c_str(), arguments.data(), environment.entries,
+                                       &information)) {
+    return {0, environment.session};
   }
   CloseHandle(information.hThread);
   CloseHandle(information.hProcess);
-  return static_cast<pid_t>(information.dwProcessId);
+  return {static_cast<pid_t>(information.dwProcessId), environment.session};
 }
 
 }  // namespace
@@ -425,13 +435,14 @@ std::vector<pid_t> NotifyDaemon::raise_clock_events(bool host_clock_set) {
 void NotifyDaemon::start_event_programs(int64_t event, const char16_t* command_line,
                                         std::vector<pid_t>& started) {
   for (const std::u16string& application : store_->applications_for(event)) {
-    pid_t pid = start_program(application, command_line);
-    if (pid != 0) started.push_back(pid);
+    Started program = start_program(application, command_line);
+    if (program.pid != 0) started.push_back(program.pid);
     LogLine("notify.event.run")
         .add("app", application)
         .add("event", event)
         .add("args", command_line)
-        .add("started", pid != 0)
+        .add("started", program.pid != 0)
+        .add("session", program.session)
         .write();
   }
 }
@@ -477,13 +488,14 @@ void NotifyDaemon::deliver_due_and_arm() {
     // Taken in its own transaction before the start: delivered once, even if we die now.
     PendingNotification taken;
     if (store_->take(row, &taken) != StoreResult::ok) continue;
-    bool started = start_program(taken.application, taken.arguments) != 0;
+    Started program = start_program(taken.application, taken.arguments);
     LogLine("notify.fire")
         .add("handle", taken.handle)
         .add("app", taken.application)
         .add("args", taken.arguments)
         .add("start", taken.start_local)
-        .add("started", started)
+        .add("started", program.pid != 0)
+        .add("session", program.session)
         .write();
   }
   arm(next_due_ms);

@@ -27,6 +27,16 @@ constexpr int kDrainBlocks = 4;
 FSOUND_STREAM* handle_of(uintptr_t id) { return reinterpret_cast<FSOUND_STREAM*>(id); }
 uintptr_t id_of(FSOUND_STREAM* handle) { return reinterpret_cast<uintptr_t>(handle); }
 
+// device.conf's audio_driver (and audio_file for the disk driver) choose SDL's output for
+// this process, before SDL opens audio; without them SDL's own choice, or a user's
+// SDL_AUDIODRIVER, stands; with them the device wins over the environment.
+void apply_device_audio_driver() {
+  DeviceConfig config = device_config();
+  if (config.audio_driver.empty()) return;
+  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, config.audio_driver.c_str(), SDL_HINT_OVERRIDE);
+  if (!config.audio_file.empty()) SDL_setenv("SDL_DISKAUDIOFILE", config.audio_file.c_str(), 1);
+}
+
 bool muting_profile(const std::string& profile) {
   return profile == "vibrate" || profile == "silent";
 }
@@ -46,6 +56,7 @@ Engine& Engine::instance() {
 bool Engine::start_output_locked() {
   refresh_settings();
   if (device_ != 0) return true;
+  apply_device_audio_driver();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     LogLine("sound.output").add("ok", false).add("error", SDL_GetError()).write();
     return false;

@@ -12,17 +12,16 @@
 namespace corv::testing {
 
 void EndToEndTest::SetUp() {
-  // No screen: message boxes go to the log and are answered at once.
-  ::setenv("CORV_HEADLESS", "1", 1);
-  // No sound hardware: the programs (which inherit the environment) play into nothing.
-  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // Switches of the device, so that every program of it has them, whoever starts it: no
+  // screen (message boxes go to the log and are answered at once; TestDevice sets it) and
+  // no sound hardware (the programs play into nothing).
+  device_.set_property("audio_driver", "dummy");
   ASSERT_EQ(corv({"install"}), 0);
 }
 
 void EndToEndTest::TearDown() {
   corv({"stop"});
   for (PROCESS_INFORMATION& information : started_) CloseHandle(information.hProcess);
-  ::unsetenv("CORV_HEADLESS");
 }
 
 int EndToEndTest::corv(const std::vector<std::string>& arguments) {
@@ -33,8 +32,8 @@ DWORD EndToEndTest::start(const char16_t* program, const char16_t* command_line)
   WCHAR line[1024] = {0};
   if (command_line != nullptr) lstrcpynW(line, command_line, 1024);
   PROCESS_INFORMATION information{};
-  if (!CreateProcessW(program, command_line != nullptr ? line : nullptr, nullptr, nullptr, FALSE,
-                      0, nullptr, nullptr, nullptr, &information)) {
+  if (!CreateProcessW(program, command_line != nullptr ? line : nullptr, nullptr, nullptr, FALSE, 0,
+                      nullptr, nullptr, nullptr, &information)) {
     return 0;
   }
   started_.push_back(information);
@@ -44,7 +43,8 @@ DWORD EndToEndTest::start(const char16_t* program, const char16_t* command_line)
 int EndToEndTest::wait_for_exit(DWORD process_id, int timeout_ms) {
   for (PROCESS_INFORMATION& information : started_) {
     if (information.dwProcessId != process_id) continue;
-    if (WaitForSingleObject(information.hProcess, static_cast<DWORD>(timeout_ms)) != WAIT_OBJECT_0) {
+    if (WaitForSingleObject(information.hProcess, static_cast<DWORD>(timeout_ms)) !=
+        WAIT_OBJECT_0) {
       return -1;
     }
     DWORD code = 0;

@@ -79,14 +79,12 @@ class RingRoadTest : public EndToEndTest {
     // driver's FIFO, in real time.
     corv({"stop"});
     capture_ = std::make_unique<OutputCapture>(device_.folder() / "output.raw");
-    ::setenv("SDL_AUDIODRIVER", "disk", 1);
-    ::setenv("SDL_DISKAUDIOFILE", (device_.folder() / "output.raw").c_str(), 1);
-    ::unsetenv("SDL_DISKAUDIODELAY");
+    device_.set_property("audio_driver", "disk");
+    device_.set_property("audio_file", (device_.folder() / "output.raw").string());
   }
   void TearDown() override {
     EndToEndTest::TearDown();
     capture_.reset();
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
 
   void reg_number(const char* key, const char* name, uint32_t value) {
