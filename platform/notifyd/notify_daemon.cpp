@@ -47,6 +47,7 @@ constexpr int64_t kEventProgramsWaitMs = 10000;
 constexpr const char* kRtcWakeAlarm = "/sys/class/rtc/rtc0/wakealarm";
 constexpr const char* kRtcDevice = "/sys/class/rtc/rtc0";
 constexpr const char* kConfigName = "device.conf";
+constexpr const char* kDatabaseName = "registry.db";
 constexpr const char* kHostZoneFolder = "/etc";
 constexpr const char* kHostZoneName = "localtime";
 
@@ -281,7 +282,8 @@ int NotifyDaemon::run() {
         bool device_gone = false;
         pass |= drain_inotify(&device_gone);
         if (device_gone) {
-          LogLine("notify.daemon.stop").add("reason", "device folder removed").write();
+          // Nothing is written: a log line would make the folder anew, or keep it from
+          // being removed.
           return 0;
         }
       }
@@ -338,6 +340,11 @@ bool NotifyDaemon::drain_inotify(bool* device_gone) {
       std::string name = event->len > 0 ? event->name : "";
       if (event->wd == device_watch_) {
         if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF)) *device_gone = true;
+        // Both files are only ever replaced whole, by rename; one unlinked means the
+        // device is being removed, and a pass now would start programs into the ruins.
+        if ((event->mask & IN_DELETE) && (name == kConfigName || name == kDatabaseName)) {
+          *device_gone = true;
+        }
         if (name == kConfigName) relevant = true;
       } else if (event->wd == config_watch_) {
         if (event->mask & IN_IGNORED) config_watch_ = -1;

@@ -1,6 +1,9 @@
 // Time and zone changes: the programs registered for them run with their command lines,
 // and a pending notification keeps its local time, so it moves with the clock.
+#include <signal.h>
+
 #include <algorithm>
+#include <filesystem>
 
 #include "base/clock.h"
 #include "base/device.h"
@@ -30,8 +33,7 @@ TEST_F(ClockEventsTest, SettingTheTimeRunsTheTimeChangeProgramAndMovesPendingNot
 
   EXPECT_TRUE(wait_until([this] { return recorded_command_lines().size() == 2; }))
       << "recorded: " << ::testing::PrintToString(recorded_command_lines());
-  EXPECT_EQ(recorded_command_lines(),
-            (std::vector<std::string>{"AppRunAfterTimeChange", "/ID:5"}));
+  EXPECT_EQ(recorded_command_lines(), (std::vector<std::string>{"AppRunAfterTimeChange", "/ID:5"}));
   EXPECT_EQ(pending_count(), 0u);
 }
 
@@ -63,6 +65,37 @@ TEST_F(ClockEventsTest, AChangeMadeWhileTheDaemonWasDownIsRaisedWhenItStarts) {
   auto recorded = recorded_command_lines();
   EXPECT_TRUE(contains(recorded, "AppRunAfterTimeChange")) << ::testing::PrintToString(recorded);
   EXPECT_TRUE(contains(recorded, "AppRunAfterTzChange")) << ::testing::PrintToString(recorded);
+}
+
+// A device being removed loses its files one by one. Its daemon must end at the first of
+// them, and not take the vanished device.conf for a clock change and start programs into
+// the ruins: what they would write keeps the folder from going, and the daemon with it.
+TEST_F(ClockEventsTest, ADeviceBeingRemovedEndsItsDaemonWithoutStartingAnything) {
+  for (const char* first_gone : {"device.conf", "registry.db"}) {
+    SCOPED_TRACE(first_gone);
+    // A daemon that has seen the clock, then a time change it ran the recorder for.
+    ASSERT_NE(CeRunAppAtEvent(kRecorder, NOTIFICATION_EVENT_TIME_CHANGE), FALSE);
+    ASSERT_TRUE(wait_until(
+        [] { return notify::NotificationStore().state("clock_offset_ms").has_value(); }));
+    SYSTEMTIME later = local_in(3600 * 1000);
+    ASSERT_NE(SetLocalTime(&later), FALSE);
+    ASSERT_TRUE(wait_until([this] { return !recorded_command_lines().empty(); }));
+    std::optional<pid_t> daemon = daemon_pid();
+    ASSERT_TRUE(daemon);
+
+    std::filesystem::path log = device_.folder() / "log.jsonl";
+    uintmax_t log_size = std::filesystem::file_size(log);
+    std::filesystem::remove(device_.folder() / first_gone);
+    EXPECT_TRUE(wait_until([&] { return ::kill(*daemon, 0) != 0; }, std::chrono::seconds(5)))
+        << "the daemon outlived its device";
+    EXPECT_EQ(std::filesystem::file_size(log), log_size)
+        << "it wrote into the device being removed";
+    // The next round starts on a fresh device in the same folder.
+    stop_daemon(SIGKILL);
+    for (const char* name : {"log.jsonl", "device.conf", "registry.db"}) {
+      std::filesystem::remove(device_.folder() / name);
+    }
+  }
 }
 
 TEST_F(ClockEventsTest, RegistrationsAreKeptOncePerProgramAndEventAndEventZeroRemovesThem) {
