@@ -58,23 +58,24 @@ TEST_P(ClockChangeTest, TheAlarmMovesToItsNextOccurrenceAndDoesNotRingAtOnce) {
       << list.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , ClockChangeTest,
-    ::testing::Values(
-        // 06:00 in Moscow is 12:00 in Tokyo: 07:00 has passed there today.
-        ClockChange{"ZoneEastPastTheAlarm",
-                    {"tz", "set", "Asia/Tokyo"},
-                    "2027-01-13T07:00:00.000",
-                    "due 2027-01-13T07:00:00.000+09:00"},
-        ClockChange{"ClockSetBackADay",
-                    {"time", "set", "2027-01-11T06:00:00"},
-                    "2027-01-11T07:00:00.000",
-                    "due 2027-01-11T07:00:00.000+03:00"},
-        ClockChange{"ClockSetForwardPastTheAlarm",
-                    {"time", "set", "2027-01-12T08:00:00"},
-                    "2027-01-13T07:00:00.000",
-                    "due 2027-01-13T07:00:00.000+03:00"}),
-    [](const ::testing::TestParamInfo<ClockChange>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(, ClockChangeTest,
+                         ::testing::Values(
+                             // 06:00 in Moscow is 12:00 in Tokyo: 07:00 has passed there today.
+                             ClockChange{"ZoneEastPastTheAlarm",
+                                         {"tz", "set", "Asia/Tokyo"},
+                                         "2027-01-13T07:00:00.000",
+                                         "due 2027-01-13T07:00:00.000+09:00"},
+                             ClockChange{"ClockSetBackADay",
+                                         {"time", "set", "2027-01-11T06:00:00"},
+                                         "2027-01-11T07:00:00.000",
+                                         "due 2027-01-11T07:00:00.000+03:00"},
+                             ClockChange{"ClockSetForwardPastTheAlarm",
+                                         {"time", "set", "2027-01-12T08:00:00"},
+                                         "2027-01-13T07:00:00.000",
+                                         "due 2027-01-13T07:00:00.000+03:00"}),
+                         [](const ::testing::TestParamInfo<ClockChange>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace corv::testing

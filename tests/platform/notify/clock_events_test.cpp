@@ -80,6 +80,8 @@ TEST_F(ClockEventsTest, ADeviceBeingRemovedEndsItsDaemonWithoutStartingAnything)
     SYSTEMTIME later = local_in(3600 * 1000);
     ASSERT_NE(SetLocalTime(&later), FALSE);
     ASSERT_TRUE(wait_until([this] { return !recorded_command_lines().empty(); }));
+    // The daemon has let the recorder finish and is idle again.
+    ASSERT_TRUE(wait_until([] { return !log_lines("notify.event.wait").empty(); }));
     std::optional<pid_t> daemon = daemon_pid();
     ASSERT_TRUE(daemon);
 
