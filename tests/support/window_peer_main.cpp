@@ -5,8 +5,8 @@
 // Creates the window "PeerClass"/"PeerTitle" and a visible window "PeerDialog" owned by
 // it, then runs the message loop. Every message the loop takes (the posted ones and the
 // timer's ticks; sent ones never pass through the loop; nor the display's WM_PAINT) is
-// appended to RECORD-FILE as "<message> <wParam> <lParam>" in decimal; "quit" ends the file. With
-// "idle" a 1-second timer runs on the window.
+// appended to RECORD-FILE as "<message> <wParam> <lParam>" in decimal; "quit" ends the file. With "idle" a 1-second
+// timer runs on the window.
 //
 // Messages sent to the window:
 //   PeerAdd      answers wParam + lParam

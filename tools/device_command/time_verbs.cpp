@@ -114,8 +114,7 @@ std::vector<Recorded> recorded_processes() {
   for (const fs::directory_entry& entry :
        fs::directory_iterator(device_run_folder() / "programs", error)) {
     std::string name = entry.path().filename().string();
-    if (name.empty() || name.size() > 9 ||
-        name.find_first_not_of("0123456789") != std::string::npos) {
+    if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) {
       continue;
     }
     std::ifstream in(entry.path());

@@ -31,13 +31,13 @@ TEST_F(BadInputTest, BadTriggersFailWithAClearErrorAndStoreNothing) {
     DWORD error;
   };
   const Case cases[] = {
-      {"wrong size", [](CE_NOTIFICATION_TRIGGER& t, const Case&) { t.dwSize = 48; }, nullptr, soon,
-       ERROR_INVALID_PARAMETER},
+      {"wrong size", [](CE_NOTIFICATION_TRIGGER& t, const Case&) { t.dwSize = 48; }, nullptr,
+       soon, ERROR_INVALID_PARAMETER},
       {"period type", [](CE_NOTIFICATION_TRIGGER& t, const Case&) { t.dwType = CNT_PERIOD; },
        nullptr, soon, ERROR_INVALID_PARAMETER},
       {"no application",
-       [](CE_NOTIFICATION_TRIGGER& t, const Case&) { t.lpszApplication = nullptr; }, nullptr, soon,
-       ERROR_INVALID_PARAMETER},
+       [](CE_NOTIFICATION_TRIGGER& t, const Case&) { t.lpszApplication = nullptr; }, nullptr,
+       soon, ERROR_INVALID_PARAMETER},
       {"empty application",
        [](CE_NOTIFICATION_TRIGGER& t, const Case& c) {
          t.lpszApplication = const_cast<LPWSTR>(c.text);
