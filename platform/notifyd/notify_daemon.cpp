@@ -383,6 +383,7 @@ bool NotifyDaemon::wait_for_programs(const std::vector<pid_t>& programs) {
   while (running > 0 && !signalled) {
     int64_t left_ms = deadline_ms - clock_ms(CLOCK_MONOTONIC);
     if (left_ms <= 0) break;
+    for (pollfd& entry : watched) entry.revents = 0;
     int count = ::poll(watched.data(), watched.size(), static_cast<int>(left_ms));
     if (count < 0 && errno != EINTR) break;
     if (watched[0].revents != 0) signalled = true;

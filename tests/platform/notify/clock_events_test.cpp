@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "base/clock.h"
 #include "base/device.h"
@@ -13,6 +15,7 @@
 
 namespace corv::testing {
 namespace {
+namespace fs = std::filesystem;
 
 bool contains(const std::vector<std::string>& lines, const std::string& wanted) {
   return std::find(lines.begin(), lines.end(), wanted) != lines.end();
@@ -33,6 +36,7 @@ TEST_F(ClockEventsTest, SettingTheTimeRunsTheTimeChangeProgramAndMovesPendingNot
 
   EXPECT_TRUE(wait_until([this] { return recorded_command_lines().size() == 2; }))
       << "recorded: " << ::testing::PrintToString(recorded_command_lines());
+  EXPECT_TRUE(wait_until([this] { return recorded_command_lines().size() == 2; }));
   EXPECT_EQ(recorded_command_lines(), (std::vector<std::string>{"AppRunAfterTimeChange", "/ID:5"}));
   EXPECT_EQ(pending_count(), 0u);
 }
@@ -48,6 +52,34 @@ TEST_F(ClockEventsTest, SettingTheZoneRunsTheZoneChangeProgramAndMovesPendingNot
   EXPECT_EQ(recorded_command_lines(), (std::vector<std::string>{"AppRunAfterTzChange", "/ID:6"}));
   // A zone change is no time change.
   EXPECT_TRUE(log_lines("notify.time_change").empty());
+}
+
+// The programs registered for a change run before what the change made due, but a program
+// that does not finish holds delivery back only for a bounded time: an alarm still rings.
+TEST_F(ClockEventsTest, ARegisteredProgramThatDoesNotFinishDelaysDeliveryOnlyForItsBound) {
+  fs::path release = device_.folder() / "release";
+  std::ofstream(device_.folder() / "recorder.conf", std::ios::app)
+      << "hold = " << release.string() << "\n";
+  ASSERT_NE(CeRunAppAtEvent(kRecorder, NOTIFICATION_EVENT_TIME_CHANGE), FALSE);
+  SYSTEMTIME due = local_in(3600 * 1000);
+  ASSERT_NE(set_at(u"/ID:5", due), nullptr);
+
+  // The clock moves past the notification; the program for the change never ends.
+  int64_t due_utc_ms = 0;
+  ASSERT_TRUE(local_to_utc_ms(due, due_utc_ms));
+  SYSTEMTIME past = utc_ms_to_local(due_utc_ms + 1000);
+  ASSERT_NE(SetLocalTime(&past), FALSE);
+  ASSERT_TRUE(wait_until([this] { return recorded_command_lines().size() == 1; }));
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  EXPECT_TRUE(log_lines("notify.fire").empty()) << "delivered while the program ran";
+  EXPECT_TRUE(
+      wait_until([this] { return !log_lines("notify.fire").empty(); }, std::chrono::seconds(10)))
+      << "never delivered";
+  EXPECT_TRUE(wait_until([this] { return recorded_command_lines().size() == 2; }));
+  EXPECT_EQ(recorded_command_lines(), (std::vector<std::string>{"AppRunAfterTimeChange", "/ID:5"}));
+
+  std::ofstream(release.string()) << "go\n";
+  EXPECT_TRUE(wait_until([this] { return log_lines("process.exit").size() == 2; }));
 }
 
 TEST_F(ClockEventsTest, AChangeMadeWhileTheDaemonWasDownIsRaisedWhenItStarts) {
