@@ -2,6 +2,7 @@
 
 #include <systemd/sd-bus.h>
 
+#include <cstdlib>
 #include <string_view>
 
 #include "base/device.h"
@@ -59,9 +60,9 @@ std::optional<std::vector<std::string>> user_manager_environment() {
   std::vector<std::string> environment;
   for (char** at = entries; at != nullptr && *at != nullptr; ++at) {
     environment.emplace_back(*at);
-    free(*at);
+    std::free(*at);
   }
-  free(entries);
+  std::free(entries);
   return environment;
 }
 
