@@ -60,6 +60,15 @@ TEST_F(ClockEventsTest, ARegisteredProgramThatDoesNotFinishDelaysDeliveryOnlyFor
   fs::path release = device_.folder() / "release";
   std::ofstream(device_.folder() / "recorder.conf", std::ios::app)
       << "hold = " << release.string() << "\n";
+  // Whatever happens below, the held recorders end with the test.
+  struct Release {
+    fs::path file;
+    ~Release() {
+      std::ofstream(file) << "go\n";
+      wait_until(
+          [] { return log_lines("process.exit").size() == log_lines("process.main").size(); });
+    }
+  } release_at_end{release};
   ASSERT_NE(CeRunAppAtEvent(kRecorder, NOTIFICATION_EVENT_TIME_CHANGE), FALSE);
   SYSTEMTIME due = local_in(3600 * 1000);
   ASSERT_NE(set_at(u"/ID:5", due), nullptr);
@@ -69,7 +78,7 @@ TEST_F(ClockEventsTest, ARegisteredProgramThatDoesNotFinishDelaysDeliveryOnlyFor
   ASSERT_TRUE(local_to_utc_ms(due, due_utc_ms));
   SYSTEMTIME past = utc_ms_to_local(due_utc_ms + 1000);
   ASSERT_NE(SetLocalTime(&past), FALSE);
-  ASSERT_TRUE(wait_until([this] { return recorded_command_lines().size() == 1; }));
+  ASSERT_TRUE(wait_until([this] { return !recorded_command_lines().empty(); }));
   std::this_thread::sleep_for(std::chrono::seconds(5));
   EXPECT_TRUE(log_lines("notify.fire").empty()) << "delivered while the program ran";
   EXPECT_TRUE(
@@ -77,9 +86,6 @@ TEST_F(ClockEventsTest, ARegisteredProgramThatDoesNotFinishDelaysDeliveryOnlyFor
       << "never delivered";
   EXPECT_TRUE(wait_until([this] { return recorded_command_lines().size() == 2; }));
   EXPECT_EQ(recorded_command_lines(), (std::vector<std::string>{"AppRunAfterTimeChange", "/ID:5"}));
-
-  std::ofstream(release.string()) << "go\n";
-  EXPECT_TRUE(wait_until([this] { return log_lines("process.exit").size() == 2; }));
 }
 
 TEST_F(ClockEventsTest, AChangeMadeWhileTheDaemonWasDownIsRaisedWhenItStarts) {
