@@ -412,6 +412,12 @@ std::vector<pid_t> NotifyDaemon::raise_clock_events(bool host_clock_set) {
   DeviceConfig config = device_config();
   std::string offset = std::to_string(config.clock_offset_ms);
   std::string zone = device_time_zone_id();
+  // device.conf is only ever replaced whole. Gone after it was there, the device is being
+  // removed, and the defaults read in its place are no change of the clock.
+  std::error_code error;
+  bool config_there = fs::exists(device_folder() / kConfigName, error);
+  if (config_seen_ && !config_there) return {};
+  config_seen_ = config_seen_ || config_there;
   watch_host_zone(config.time_zone.empty() || !is_known_time_zone(config.time_zone));
 
   std::optional<std::string> seen_offset = store_->state(kStateOffset);

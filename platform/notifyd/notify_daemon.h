@@ -68,6 +68,7 @@ class NotifyDaemon {
   int device_watch_ = -1;      // the device folder: device.conf replaced, the device removed
   int config_watch_ = -1;      // device.conf itself: written in place
   int etc_watch_ = -1;         // /etc, for localtime, while the zone follows the host's
+  bool config_seen_ = false;   // device.conf existed at some pass of this run
   bool alarm_clock_ = false;   // the timer runs on CLOCK_REALTIME_ALARM
   bool use_rtc_file_ = false;  // wake-ups go through /sys/class/rtc/rtc0/wakealarm
   int64_t rtc_written_s_ = 0;  // the wake time last written there, 0 for none
