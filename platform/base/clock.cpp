@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <unicode/basictz.h>
 #include <unicode/timezone.h>
+#include <unicode/tztrans.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -123,6 +124,32 @@ int64_t local_to_utc(const icu::TimeZone& zone, int64_t wall_ms) {
   return wall_ms - raw - dst;
 }
 
+// The due instant of a local time (see local_due_to_utc_ms in the header).
+int64_t local_due_to_utc(const icu::TimeZone& zone, int64_t wall_ms) {
+  auto* basic = dynamic_cast<const icu::BasicTimeZone*>(&zone);
+  if (basic == nullptr) return local_to_utc(zone, wall_ms);
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t raw = 0;
+  int32_t dst = 0;
+  // The offset before a change: a repeated time is its first occurrence, and a skipped
+  // one lands after the change, as far past it as the time lies inside the gap.
+  basic->getOffsetFromLocal(static_cast<UDate>(wall_ms), UCAL_TZ_LOCAL_FORMER, UCAL_TZ_LOCAL_FORMER,
+                            raw, dst, status);
+  if (U_FAILURE(status)) return local_to_utc(zone, wall_ms);
+  int64_t utc_ms = wall_ms - raw - dst;
+  int32_t raw_there = 0;
+  int32_t dst_there = 0;
+  zone.getOffset(static_cast<UDate>(utc_ms), false, raw_there, dst_there, status);
+  if (U_FAILURE(status) || utc_ms + raw_there + dst_there == wall_ms) return utc_ms;
+  // The clocks there show another time than asked: it was skipped, so the change itself,
+  // the last transition up to that instant, is the first valid instant after the gap.
+  icu::TimeZoneTransition transition;
+  if (basic->getPreviousTransition(static_cast<UDate>(utc_ms), true, transition)) {
+    return static_cast<int64_t>(transition.getTime());
+  }
+  return utc_ms;
+}
+
 SYSTEMTIME utc_to_local(const icu::TimeZone& zone, int64_t utc_ms) {
   UErrorCode status = U_ZERO_ERROR;
   int32_t raw = 0;
@@ -212,6 +239,13 @@ bool local_to_utc_ms(const SYSTEMTIME& local_time, int64_t& utc_ms) {
   int64_t wall_ms = 0;
   if (!system_time_to_unix_ms(local_time, wall_ms)) return false;
   utc_ms = local_to_utc(*zone_of(device_config()), wall_ms);
+  return true;
+}
+
+bool local_due_to_utc_ms(const SYSTEMTIME& local_time, int64_t& utc_ms) {
+  int64_t wall_ms = 0;
+  if (!system_time_to_unix_ms(local_time, wall_ms)) return false;
+  utc_ms = local_due_to_utc(*zone_of(device_config()), wall_ms);
   return true;
 }
 

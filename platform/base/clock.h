@@ -37,6 +37,12 @@ int64_t device_now_utc_ms();
 // time); one that the change back repeats is its later, standard-time occurrence. These are
 // ICU Calendar's defaults. False for an invalid record.
 bool local_to_utc_ms(const SYSTEMTIME& local_time, int64_t& utc_ms);
+// When something set for a local time in the device zone falls due, in UTC. An alarm must
+// not ring later than asked, nor twice: a local time that a change to summer time skips is
+// due at the change itself, the first valid instant after the gap (02:30 in a 02:00 to
+// 03:00 gap is due at 03:00 summer time); one that the change back repeats is due at its
+// first, summer-time occurrence. False for an invalid record.
+bool local_due_to_utc_ms(const SYSTEMTIME& local_time, int64_t& utc_ms);
 SYSTEMTIME utc_ms_to_local(int64_t utc_ms);
 
 // The zone the device uses now: its own when device.conf names a known one, else the host's.

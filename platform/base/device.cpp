@@ -132,6 +132,19 @@ DeviceConfig parse_config(std::istream& in, BadValues& bad) {
       bad.emplace_back("notification_service", found->second);
     }
   }
+  if (auto found = values.find("headless"); found != values.end()) {
+    if (found->second == "0" || found->second == "1") {
+      config.headless = found->second == "1";
+    } else {
+      bad.emplace_back("headless", found->second);
+    }
+  }
+  if (auto found = values.find("audio_driver"); found != values.end()) {
+    config.audio_driver = found->second;
+  }
+  if (auto found = values.find("audio_file"); found != values.end()) {
+    config.audio_file = found->second;
+  }
   if (config.screen_width <= 0 || config.screen_height <= 0) {
     config.screen_width = 240;
     config.screen_height = 320;

@@ -51,6 +51,14 @@ struct DeviceConfig {
   // "off": no notification service is started for this device; the client calls only
   // store what they are given (tests that look at the tables alone). "on" otherwise.
   bool notification_service = true;
+  // Switches of the device, for tests and screenshots, never of one process: every program
+  // of the device reads them here, whoever started it.
+  // headless = 1: no host window even where there is a display.
+  bool headless = false;
+  // audio_driver: the sound output's SDL driver ("dummy" plays into nothing, "disk" into
+  // audio_file); empty: SDL's own choice.
+  std::string audio_driver;
+  std::string audio_file;
 };
 
 // A snapshot of device.conf as it is now.

@@ -1,7 +1,8 @@
 // Where the screen's pixels go: an SDL window on the host's display, or nowhere (headless).
 //
 // The backend is opened when the process shows its first top-level window. With a display
-// (DISPLAY or WAYLAND_DISPLAY set, CORV_HEADLESS not 1) it is SDL; when SDL video cannot
+// (DISPLAY or WAYLAND_DISPLAY set, neither device.conf's headless = 1 nor CORV_HEADLESS=1)
+// it is SDL; when SDL video cannot
 // start, or without a display, it is the headless one, which uses no SDL video at all:
 // SDL's offscreen and dummy drivers poll every millisecond.
 #pragma once
@@ -38,7 +39,8 @@ class Backend {
   virtual SIZE host_size() const { return SIZE{0, 0}; }
 };
 
-// Whether the environment asks for the SDL backend.
+// Whether the SDL backend is wanted: a display in the environment, and neither the
+// device's headless switch nor CORV_HEADLESS=1.
 bool display_wanted();
 std::unique_ptr<Backend> make_headless_backend();
 // Null (logged) when SDL video cannot start; the caller falls back to headless.

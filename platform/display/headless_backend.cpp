@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/device.h"
 #include "display/backend.h"
 
 namespace corv::display {
@@ -25,6 +26,9 @@ bool set(const char* name) {
 }  // namespace
 
 bool display_wanted() {
+  // The device's switch, for every program of it; CORV_HEADLESS=1 for one started from a
+  // shell.
+  if (device_config().headless) return false;
   const char* headless = std::getenv("CORV_HEADLESS");
   if (headless != nullptr && std::strcmp(headless, "1") == 0) return false;
   return set("DISPLAY") || set("WAYLAND_DISPLAY");

@@ -9,6 +9,7 @@
 
 #include "base/device.h"
 #include "base/device_log.h"
+#include "base/graphical_session.h"
 #include "corv/datetime.h"
 #include "corv/locale_info.h"
 #include "display/screen_state.h"
@@ -386,6 +387,8 @@ void ensure_backend() {
   if (display_wanted()) {
     HWND front = nullptr;
     state.backend = make_sdl_backend(*state.surface, config.scale, front_title(&front));
+    // The service starts later programs into the session that last showed a window.
+    if (state.backend != nullptr) record_graphical_session();
   }
   if (state.backend == nullptr) state.backend = make_headless_backend();
   LogLine("display.open")

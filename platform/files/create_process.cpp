@@ -28,6 +28,7 @@
 #include "files/device_path.h"
 #include "files/file_info.h"
 #include "files/handle_table.h"
+#include "files/start_process.h"
 
 extern char** environ;
 
@@ -122,14 +123,9 @@ BOOL fail_start(std::u16string_view path, std::u16string_view command_line, DWOR
   return FALSE;
 }
 
-}  // namespace
-}  // namespace corv
-
-BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line, void* /*process_security*/,
-                    void* /*thread_security*/, BOOL /*inherit_handles*/, DWORD /*creation_flags*/,
-                    void* /*environment*/, LPCWSTR /*current_folder*/, void* /*startup_info*/,
-                    PROCESS_INFORMATION* information) {
-  using namespace corv;
+// CreateProcessW with the environment the child gets.
+BOOL start_device_program(LPCWSTR application, LPWSTR command_line, char* const* environment,
+                          PROCESS_INFORMATION* information) {
   std::u16string_view arguments(command_line == nullptr ? u"" : command_line,
                                 text_length(command_line));
   if (application == nullptr || *application == 0) {
@@ -164,7 +160,7 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line, void* /*process_se
   if (!host) return fail_start(device_path, arguments, error);
 
   // 2. Spawn it: program name and, when there is one, the command line as one argument.
-  // The child gets the device's environment, default signal handling and none of this
+  // The child gets the environment given, default signal handling and none of this
   // process's descriptors beyond the standard three.
   std::string host_text = host->string();
   std::string command_text = to_utf8(arguments);
@@ -185,7 +181,8 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line, void* /*process_se
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
   pid_t pid = 0;
-  int spawned = ::posix_spawn(&pid, host_text.c_str(), &actions, &attributes, argv.data(), environ);
+  int spawned =
+      ::posix_spawn(&pid, host_text.c_str(), &actions, &attributes, argv.data(), environment);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (spawned != 0) return fail_start(device_path, arguments, spawn_error(spawned));
@@ -212,6 +209,26 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line, void* /*process_se
     information->dwThreadId = static_cast<DWORD>(pid);
   }
   return TRUE;
+}
+
+}  // namespace
+
+BOOL create_process_with_environment(LPCWSTR application, LPWSTR command_line,
+                                     const std::vector<std::string>& environment,
+                                     PROCESS_INFORMATION* information) {
+  std::vector<char*> entries;
+  for (const std::string& entry : environment) entries.push_back(const_cast<char*>(entry.c_str()));
+  entries.push_back(nullptr);
+  return start_device_program(application, command_line, entries.data(), information);
+}
+
+}  // namespace corv
+
+BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line, void* /*process_security*/,
+                    void* /*thread_security*/, BOOL /*inherit_handles*/, DWORD /*creation_flags*/,
+                    void* /*environment*/, LPCWSTR /*current_folder*/, void* /*startup_info*/,
+                    PROCESS_INFORMATION* information) {
+  return corv::start_device_program(application, command_line, environ, information);
 }
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {

@@ -120,11 +120,13 @@ bool start_daemon() {
 
 fs::path service_socket_path() { return device_run_folder() / "notifyd.sock"; }
 fs::path service_pid_path() { return device_run_folder() / "notifyd.pid"; }
+fs::path installed_daemon_path() { return device_folder() / "bin" / kDaemonName; }
 
 std::optional<fs::path> find_daemon_binary() {
   if (const char* named = std::getenv("CORV_NOTIFYD"); named != nullptr && *named != 0) {
     return fs::path(named);
   }
+  if (fs::path installed = installed_daemon_path(); is_executable(installed)) return installed;
   if (std::string programs = device_config().host_programs; !programs.empty()) {
     fs::path candidate = fs::path(programs) / kDaemonInBuildTree;
     if (is_executable(candidate)) return candidate;

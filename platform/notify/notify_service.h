@@ -8,9 +8,10 @@
 //                      the daemon's pid and, on the second line, its host executable.
 //
 // If no daemon listens, wake_service() starts one, so alarms work whatever started first.
-// The daemon binary is, in this order: $CORV_NOTIFYD; device.conf's host_programs (the
-// build folder `corv install` recorded) + /platform/notifyd/corv-notifyd; the
-// platform/notifyd/corv-notifyd of a build tree that holds the calling executable.
+// The daemon binary is, in this order: $CORV_NOTIFYD; the one `corv install` put in the
+// device folder (bin/corv-notifyd, which the systemd unit runs too); device.conf's
+// host_programs (the build folder `corv install` recorded) + /platform/notifyd/corv-notifyd;
+// the platform/notifyd/corv-notifyd of a build tree that holds the calling executable.
 #pragma once
 
 #include <sys/types.h>
@@ -21,8 +22,9 @@
 
 namespace corv::notify {
 
-std::filesystem::path service_socket_path();  // run/notifyd.sock
-std::filesystem::path service_pid_path();     // run/notifyd.pid
+std::filesystem::path service_socket_path();    // run/notifyd.sock
+std::filesystem::path service_pid_path();       // run/notifyd.pid
+std::filesystem::path installed_daemon_path();  // bin/corv-notifyd, placed by corv install
 
 // The daemon binary to start, or nullopt when none is found.
 std::optional<std::filesystem::path> find_daemon_binary();

@@ -1,10 +1,12 @@
 #include "notifyd/notify_daemon.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/inotify.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/timerfd.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -24,7 +26,9 @@
 #include "corv/files.h"
 #include "corv/notify.h"
 #include "corv/process.h"
+#include "files/start_process.h"
 #include "notify/notify_service.h"
+#include "notifyd/program_environment.h"
 
 namespace corv::notify {
 namespace {
@@ -37,9 +41,13 @@ constexpr int64_t kIdleTimerAheadMs = int64_t{366} * 24 * 3600 * 1000;
 // A cancelled timer whose realtime-minus-boottime moved less than this was a resume, not
 // a clock change (clock slewing moves it a little).
 constexpr int64_t kClockSetThresholdMs = 2000;
+// How long the programs started for a time or zone change may take to re-arm before what
+// is still due is delivered anyway.
+constexpr int64_t kEventProgramsWaitMs = 10000;
 constexpr const char* kRtcWakeAlarm = "/sys/class/rtc/rtc0/wakealarm";
 constexpr const char* kRtcDevice = "/sys/class/rtc/rtc0";
 constexpr const char* kConfigName = "device.conf";
+constexpr const char* kDatabaseName = "registry.db";
 constexpr const char* kHostZoneFolder = "/etc";
 constexpr const char* kHostZoneName = "localtime";
 
@@ -75,9 +83,9 @@ bool fail(const char* step) {
   return false;
 }
 
-// When a row falls due, in host CLOCK_REALTIME milliseconds: the local start time in the
-// device zone, less the device clock's offset. A pinned device clock does not run, so
-// only what is due at the pinned instant is ever due.
+// When a row falls due, in host CLOCK_REALTIME milliseconds: the due instant of the local
+// start time in the device zone, less the device clock's offset. A pinned device clock does not
+// run, so only what is due at the pinned instant is ever due.
 enum class DueKind { at, never, unreadable };
 struct Due {
   DueKind kind;
@@ -87,7 +95,7 @@ struct Due {
 Due due_of(const PendingNotification& row, const DeviceConfig& config) {
   SYSTEMTIME local{};
   int64_t utc_ms = 0;
-  if (!parse_local_time(row.start_local, local) || !local_to_utc_ms(local, utc_ms)) {
+  if (!parse_local_time(row.start_local, local) || !local_due_to_utc_ms(local, utc_ms)) {
     return {DueKind::unreadable};
   }
   if (!config.clock_frozen.empty()) {
@@ -97,18 +105,27 @@ Due due_of(const PendingNotification& row, const DeviceConfig& config) {
   return {DueKind::at, utc_ms - config.clock_offset_ms};
 }
 
+// A program the daemon started: its pid (0 when it did not start; the platform reaps it)
+// and where the session it was given came from.
+struct Started {
+  pid_t pid = 0;
+  const char* session = "";
+};
+
 // Starts a program as the platform starts it: the device path through the device's
-// mapping, the command line exactly as given, this daemon's environment.
-bool start_program(const std::u16string& application, const std::u16string& command_line) {
+// mapping, the command line exactly as given, in the user's session as it is now
+// (program_environment.h).
+Started start_program(const std::u16string& application, const std::u16string& command_line) {
   std::u16string arguments = command_line;
+  ProgramEnvironment environment = program_environment();
   PROCESS_INFORMATION information{};
-  if (!CreateProcessW(application.c_str(), arguments.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, nullptr, &information)) {
-    return false;
+  if (!create_process_with_environment(application.c_str(), arguments.data(), environment.entries,
+                                       &information)) {
+    return {0, environment.session};
   }
   CloseHandle(information.hThread);
   CloseHandle(information.hProcess);
-  return true;
+  return {static_cast<pid_t>(information.dwProcessId), environment.session};
 }
 
 }  // namespace
@@ -162,10 +179,9 @@ bool NotifyDaemon::set_up() {
   // 4. The device folder and device.conf.
   inotify_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   if (inotify_ < 0) return fail("inotify_init1");
-  device_watch_ = ::inotify_add_watch(
-      inotify_, device_folder().c_str(),
-      IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_DELETE_SELF | IN_MOVE_SELF |
-          IN_ONLYDIR);
+  device_watch_ = ::inotify_add_watch(inotify_, device_folder().c_str(),
+                                      IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
+                                          IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
   if (device_watch_ < 0) return fail("inotify_add_watch");
   watch_config();
 
@@ -230,9 +246,9 @@ void NotifyDaemon::watch_config() {
 void NotifyDaemon::watch_host_zone(bool follow) {
   if (follow && etc_watch_ < 0) {
     // The link is replaced by rename, so the folder is watched, for that one name.
-    etc_watch_ = ::inotify_add_watch(inotify_, kHostZoneFolder,
-                                     IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_CLOSE_WRITE |
-                                         IN_ONLYDIR);
+    etc_watch_ =
+        ::inotify_add_watch(inotify_, kHostZoneFolder,
+                            IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_CLOSE_WRITE | IN_ONLYDIR);
   } else if (!follow && etc_watch_ >= 0) {
     ::inotify_rm_watch(inotify_, etc_watch_);
     etc_watch_ = -1;
@@ -266,7 +282,8 @@ int NotifyDaemon::run() {
         bool device_gone = false;
         pass |= drain_inotify(&device_gone);
         if (device_gone) {
-          LogLine("notify.daemon.stop").add("reason", "device folder removed").write();
+          // Nothing is written: a log line would make the folder anew, or keep it from
+          // being removed.
           return 0;
         }
       }
@@ -323,6 +340,11 @@ bool NotifyDaemon::drain_inotify(bool* device_gone) {
       std::string name = event->len > 0 ? event->name : "";
       if (event->wd == device_watch_) {
         if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF)) *device_gone = true;
+        // Both files are only ever replaced whole, by rename; one unlinked means the
+        // device is being removed, and a pass now would start programs into the ruins.
+        if ((event->mask & IN_DELETE) && (name == kConfigName || name == kDatabaseName)) {
+          *device_gone = true;
+        }
         if (name == kConfigName) relevant = true;
       } else if (event->wd == config_watch_) {
         if (event->mask & IN_IGNORED) config_watch_ = -1;
@@ -337,17 +359,65 @@ bool NotifyDaemon::drain_inotify(bool* device_gone) {
 }
 
 void NotifyDaemon::reconcile(bool host_clock_set) {
-  raise_clock_events(host_clock_set);
+  std::vector<pid_t> started = raise_clock_events(host_clock_set);
+  // The programs registered for a change re-arm what it moved; a notification that only
+  // became due through the change must not beat them, so they finish first. A signal
+  // ends the wait and the pass, and the loop then ends the daemon.
+  if (!started.empty() && !wait_for_programs(started)) return;
   deliver_due_and_arm();
 }
 
+// Waits until every program has ended, at most kEventProgramsWaitMs. False when a
+// terminating signal came meanwhile (it stays queued for the loop).
+bool NotifyDaemon::wait_for_programs(const std::vector<pid_t>& programs) {
+  std::vector<pollfd> watched{{signals_, POLLIN, 0}};
+  for (pid_t pid : programs) {
+    // A pidfd becomes readable when its process ends; one that has already ended and
+    // been reaped cannot be opened, and needs no wait.
+    int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd >= 0) watched.push_back({pidfd, POLLIN, 0});
+  }
+  int64_t deadline_ms = clock_ms(CLOCK_MONOTONIC) + kEventProgramsWaitMs;
+  size_t running = watched.size() - 1;
+  bool signalled = false;
+  while (running > 0 && !signalled) {
+    int64_t left_ms = deadline_ms - clock_ms(CLOCK_MONOTONIC);
+    if (left_ms <= 0) break;
+    for (pollfd& entry : watched) entry.revents = 0;
+    int count = ::poll(watched.data(), watched.size(), static_cast<int>(left_ms));
+    if (count < 0 && errno != EINTR) break;
+    if (watched[0].revents != 0) signalled = true;
+    for (size_t index = 1; index < watched.size(); ++index) {
+      if (watched[index].fd >= 0 && watched[index].revents != 0) {
+        ::close(watched[index].fd);
+        watched[index].fd = -1;  // poll skips it from now on
+        --running;
+      }
+    }
+  }
+  for (size_t index = 1; index < watched.size(); ++index) {
+    if (watched[index].fd >= 0) ::close(watched[index].fd);
+  }
+  LogLine("notify.event.wait")
+      .add("programs", static_cast<int64_t>(programs.size()))
+      .add("still_running", static_cast<int64_t>(running))
+      .write();
+  return !signalled;
+}
+
 // Compares the device clock with what the daemon saw last (kept in notify_state, so a
-// change made while it was down is raised at its start) and runs the programs
-// registered for the change.
-void NotifyDaemon::raise_clock_events(bool host_clock_set) {
+// change made while it was down is raised at its start) and starts the programs
+// registered for the change; returns the pids of those it started.
+std::vector<pid_t> NotifyDaemon::raise_clock_events(bool host_clock_set) {
   DeviceConfig config = device_config();
   std::string offset = std::to_string(config.clock_offset_ms);
   std::string zone = device_time_zone_id();
+  // device.conf is only ever replaced whole. Gone after it was there, the device is being
+  // removed, and the defaults read in its place are no change of the clock.
+  std::error_code error;
+  bool config_there = fs::exists(device_folder() / kConfigName, error);
+  if (config_seen_ && !config_there) return {};
+  config_seen_ = config_seen_ || config_there;
   watch_host_zone(config.time_zone.empty() || !is_known_time_zone(config.time_zone));
 
   std::optional<std::string> seen_offset = store_->state(kStateOffset);
@@ -361,27 +431,32 @@ void NotifyDaemon::raise_clock_events(bool host_clock_set) {
   if (seen_frozen != config.clock_frozen) store_->set_state(kStateFrozen, config.clock_frozen);
   if (seen_zone != zone) store_->set_state(kStateZone, zone);
 
+  std::vector<pid_t> started;
   if (time_changed) {
     LogLine("notify.time_change")
         .add("offset_ms", config.clock_offset_ms)
         .add("host_clock_set", host_clock_set)
         .write();
-    run_event_programs(NOTIFICATION_EVENT_TIME_CHANGE, APP_RUN_AFTER_TIME_CHANGE);
+    start_event_programs(NOTIFICATION_EVENT_TIME_CHANGE, APP_RUN_AFTER_TIME_CHANGE, started);
   }
   if (zone_changed) {
     LogLine("notify.tz_change").add("from", *seen_zone).add("zone", zone).write();
-    run_event_programs(NOTIFICATION_EVENT_TZ_CHANGE, APP_RUN_AFTER_TZ_CHANGE);
+    start_event_programs(NOTIFICATION_EVENT_TZ_CHANGE, APP_RUN_AFTER_TZ_CHANGE, started);
   }
+  return started;
 }
 
-void NotifyDaemon::run_event_programs(int64_t event, const char16_t* command_line) {
+void NotifyDaemon::start_event_programs(int64_t event, const char16_t* command_line,
+                                        std::vector<pid_t>& started) {
   for (const std::u16string& application : store_->applications_for(event)) {
-    bool started = start_program(application, command_line);
+    Started program = start_program(application, command_line);
+    if (program.pid != 0) started.push_back(program.pid);
     LogLine("notify.event.run")
         .add("app", application)
         .add("event", event)
         .add("args", command_line)
-        .add("started", started)
+        .add("started", program.pid != 0)
+        .add("session", program.session)
         .write();
   }
 }
@@ -427,13 +502,14 @@ void NotifyDaemon::deliver_due_and_arm() {
     // Taken in its own transaction before the start: delivered once, even if we die now.
     PendingNotification taken;
     if (store_->take(row, &taken) != StoreResult::ok) continue;
-    bool started = start_program(taken.application, taken.arguments);
+    Started program = start_program(taken.application, taken.arguments);
     LogLine("notify.fire")
         .add("handle", taken.handle)
         .add("app", taken.application)
         .add("args", taken.arguments)
         .add("start", taken.start_local)
-        .add("started", started)
+        .add("started", program.pid != 0)
+        .add("session", program.session)
         .write();
   }
   arm(next_due_ms);

@@ -1,5 +1,7 @@
 // corv-notifyd's loop: sleeps until the earliest pending notification is due, takes it
 // from the table and starts its program; raises the time-change and zone-change events.
+// After such a change it lets the programs registered for it finish (bounded) before it
+// delivers what is still due, so their re-arming is never beaten by a stale notification.
 //
 // It waits in epoll on four descriptors and nothing else, so while nothing is due it does
 // not wake at all:
@@ -14,10 +16,13 @@
 // Every wake re-reads the tables and the clock, so no wake needs to carry data.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "notify/notification_store.h"
 
@@ -39,8 +44,10 @@ class NotifyDaemon {
  private:
   // One pass over everything: raise clock events, deliver what is due, arm the timer.
   void reconcile(bool host_clock_set);
-  void raise_clock_events(bool host_clock_set);
-  void run_event_programs(int64_t event, const char16_t* command_line);
+  std::vector<pid_t> raise_clock_events(bool host_clock_set);
+  void start_event_programs(int64_t event, const char16_t* command_line,
+                            std::vector<pid_t>& started);
+  bool wait_for_programs(const std::vector<pid_t>& programs);
   void deliver_due_and_arm();
   void arm(std::optional<int64_t> next_due_ms);
   void arm_rtc(std::optional<int64_t> next_due_ms);
@@ -58,12 +65,13 @@ class NotifyDaemon {
   int socket_ = -1;
   int inotify_ = -1;
   int signals_ = -1;
-  int device_watch_ = -1;  // the device folder: device.conf replaced, the device removed
-  int config_watch_ = -1;  // device.conf itself: written in place
-  int etc_watch_ = -1;     // /etc, for localtime, while the zone follows the host's
-  bool alarm_clock_ = false;    // the timer runs on CLOCK_REALTIME_ALARM
-  bool use_rtc_file_ = false;   // wake-ups go through /sys/class/rtc/rtc0/wakealarm
-  int64_t rtc_written_s_ = 0;   // the wake time last written there, 0 for none
+  int device_watch_ = -1;      // the device folder: device.conf replaced, the device removed
+  int config_watch_ = -1;      // device.conf itself: written in place
+  int etc_watch_ = -1;         // /etc, for localtime, while the zone follows the host's
+  bool config_seen_ = false;   // device.conf existed at some pass of this run
+  bool alarm_clock_ = false;   // the timer runs on CLOCK_REALTIME_ALARM
+  bool use_rtc_file_ = false;  // wake-ups go through /sys/class/rtc/rtc0/wakealarm
+  int64_t rtc_written_s_ = 0;  // the wake time last written there, 0 for none
   // Host realtime minus boot time when the timer was last armed: it stays put across a
   // suspend and jumps when the host clock is set, which tells the two kinds of
   // cancellation apart.

@@ -42,13 +42,23 @@ constexpr auto kOutputRetryAfter = std::chrono::seconds(1);
 constexpr auto kFailureLoggedAgainAfter = std::chrono::minutes(1);
 
 // The settings that decide which output SDL opens.
-std::string output_request() {
-  std::string request;
+std::string output_request(const DeviceConfig& config) {
+  std::string request =
+      "audio_driver=" + config.audio_driver + "\naudio_file=" + config.audio_file + "\n";
   for (const char* name : {"SDL_AUDIODRIVER", "AUDIODEV", "SDL_DISKAUDIOFILE"}) {
     const char* value = std::getenv(name);
     request += std::string(name) + "=" + (value != nullptr ? value : "") + "\n";
   }
   return request;
+}
+
+// device.conf's audio_driver (and audio_file for the disk driver) choose SDL's output for
+// this process, before SDL opens audio; without them SDL's own choice, or a user's
+// SDL_AUDIODRIVER, stands; with them the device wins over the environment.
+void apply_device_audio_driver(const DeviceConfig& config) {
+  if (config.audio_driver.empty()) return;
+  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, config.audio_driver.c_str(), SDL_HINT_OVERRIDE);
+  if (!config.audio_file.empty()) SDL_setenv("SDL_DISKAUDIOFILE", config.audio_file.c_str(), 1);
 }
 
 bool muting_profile(const std::string& profile) {
@@ -71,8 +81,10 @@ bool Engine::start_output_locked() {
   refresh_settings();
   if (device_ != 0) return true;
   route_library_messages();
+  const DeviceConfig config = device_config();
+  apply_device_audio_driver(config);
   // A host without sound answers at once while its failure is recent.
-  const std::string request = output_request();
+  const std::string request = output_request(config);
   if (request == failed_request_ && std::chrono::steady_clock::now() < retry_output_at_) {
     return false;
   }

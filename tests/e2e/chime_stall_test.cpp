@@ -18,15 +18,14 @@ class ChimeStallTest : public EndToEndTest {
  protected:
   void SetUp() override {
     EndToEndTest::SetUp();
-    ::setenv("SDL_AUDIODRIVER", "disk", 1);
-    ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    device_.set_property("audio_driver", "disk");
+    device_.set_property("audio_file", "/dev/null");
+    // The chime player is started straight from here, so it sees this too.
     ::setenv("SDL_DISKAUDIODELAY", "1000000", 1);  // milliseconds between writes
   }
   void TearDown() override {
     EndToEndTest::TearDown();
     ::unsetenv("SDL_DISKAUDIODELAY");
-    ::unsetenv("SDL_DISKAUDIOFILE");
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
 };
 

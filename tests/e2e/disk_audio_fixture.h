@@ -2,7 +2,6 @@
 // test can hear what the device played.
 #pragma once
 
-#include <cstdlib>
 #include <memory>
 
 #include "e2e/e2e_fixture.h"
@@ -18,14 +17,12 @@ class DiskAudioTest : public EndToEndTest {
     // driver's FIFO, in real time.
     corv({"stop"});
     capture_ = std::make_unique<OutputCapture>(device_.folder() / "output.raw");
-    ::setenv("SDL_AUDIODRIVER", "disk", 1);
-    ::setenv("SDL_DISKAUDIOFILE", (device_.folder() / "output.raw").c_str(), 1);
-    ::unsetenv("SDL_DISKAUDIODELAY");
+    device_.set_property("audio_driver", "disk");
+    device_.set_property("audio_file", (device_.folder() / "output.raw").string());
   }
   void TearDown() override {
     EndToEndTest::TearDown();
     capture_.reset();
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
 
   std::unique_ptr<OutputCapture> capture_;

@@ -14,17 +14,16 @@
 namespace corv::testing {
 
 void EndToEndTest::SetUp() {
-  // No screen: message boxes go to the log and are answered at once.
-  ::setenv("CORV_HEADLESS", "1", 1);
-  // No sound hardware: the programs (which inherit the environment) play into nothing.
-  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // Switches of the device, so that every program of it has them, whoever starts it: no
+  // screen (message boxes go to the log and are answered at once; TestDevice sets it) and
+  // no sound hardware (the programs play into nothing).
+  device_.set_property("audio_driver", "dummy");
   ASSERT_EQ(corv({"install"}), 0);
 }
 
 void EndToEndTest::TearDown() {
   corv({"stop"});
   for (PROCESS_INFORMATION& information : started_) CloseHandle(information.hProcess);
-  ::unsetenv("CORV_HEADLESS");
 }
 
 namespace {

@@ -19,11 +19,7 @@ class SilentRingTest : public EndToEndTest {
     EndToEndTest::SetUp();
     // Whatever the install started goes, so that every program from now on finds no output.
     corv({"stop"});
-    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  }
-  void TearDown() override {
-    EndToEndTest::TearDown();
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    device_.set_property("audio_driver", "no-such-driver");
   }
 };
 

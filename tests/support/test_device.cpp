@@ -40,9 +40,10 @@ TestDevice::TestDevice() {
   char* made = ::mkdtemp(pattern.data());
   folder_ = made != nullptr ? std::filesystem::path(made) : std::filesystem::path(pattern);
   ::setenv("CORV_DEVICE", folder_.c_str(), 1);
-  // Tests never open windows on the developer's display; the SDL test asks for one itself.
-  ::setenv("CORV_HEADLESS", "1", 1);
   ensure_device_folder();
+  // Tests never open windows on the developer's display, whichever program of the device
+  // opens one; the SDL test asks for one itself.
+  set_property("headless", "1");
 }
 
 TestDevice::~TestDevice() {
@@ -61,7 +62,8 @@ void TestDevice::set_property(const std::string& key, const std::string& value) 
 }
 
 std::filesystem::path testdata_folder() {
-  std::filesystem::path folder = std::filesystem::path(CORV_SOURCE_DIR) / ".." / "shared" / "testdata";
+  std::filesystem::path folder =
+      std::filesystem::path(CORV_SOURCE_DIR) / ".." / "shared" / "testdata";
   std::error_code error;
   if (!std::filesystem::is_directory(folder, error)) return {};
   return std::filesystem::weakly_canonical(folder, error);

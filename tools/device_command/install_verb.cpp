@@ -17,6 +17,7 @@
 #include "corv/registry.h"
 #include "files/device_path.h"
 #include "tools/device_command/install_manager_run.h"
+#include "tools/device_command/install_service.h"
 #include "tools/device_command/verbs.h"
 
 namespace corv::device_command {
@@ -177,6 +178,9 @@ int install(const Arguments& arguments) {
       ok = install_file(entry.path(), target) && ok;
     }
   }
+
+  // The notification service, installed for the device with its systemd unit.
+  ok = install_notification_service(build) && ok;
 
   // 4. The install record and where the host binaries came from.
   ok = write_install_record() && ok;

@@ -1,8 +1,10 @@
 // corv notify list: the notification service's pending notifications, its event
 // registrations, whether it runs, and whether alarms can wake the machine from suspend.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "base/clock.h"
 #include "base/unicode.h"
 #include "corv/notify.h"
 #include "notify/notification_store.h"
@@ -16,10 +18,33 @@ constexpr char kUsage[] = "notify list";
 
 const char* event_name(int64_t event) {
   switch (event) {
-    case NOTIFICATION_EVENT_TIME_CHANGE: return "time change";
-    case NOTIFICATION_EVENT_TZ_CHANGE: return "time zone change";
-    default: return "other";
+    case NOTIFICATION_EVENT_TIME_CHANGE:
+      return "time change";
+    case NOTIFICATION_EVENT_TZ_CHANGE:
+      return "time zone change";
+    default:
+      return "other";
   }
+}
+
+// The instant the service delivers a stored local start time, on the device clock with its
+// offset from UTC ("2027-03-28T03:00:00.000+02:00"): it differs from the stored time where
+// the zone skips that time.
+std::string due_instant(const std::string& start_local) {
+  SYSTEMTIME local{};
+  int64_t due_utc_ms = 0;
+  if (!parse_local_time(start_local, local) || !local_due_to_utc_ms(local, due_utc_ms)) {
+    return "unreadable start time";
+  }
+  SYSTEMTIME wall = utc_ms_to_local(due_utc_ms);
+  int64_t wall_ms = 0;
+  system_time_to_unix_ms(wall, wall_ms);
+  int64_t offset_minutes = (wall_ms - due_utc_ms) / 60000;
+  char offset[16];
+  std::snprintf(offset, sizeof offset, "%c%02d:%02d", offset_minutes < 0 ? '-' : '+',
+                static_cast<int>(std::abs(offset_minutes) / 60),
+                static_cast<int>(std::abs(offset_minutes) % 60));
+  return format_local_time(wall) + offset;
 }
 
 int list() {
@@ -28,13 +53,15 @@ int list() {
     std::fprintf(stderr, "corv notify list: cannot open the device's registry.db\n");
     return 1;
   }
-  std::printf("Pending notifications (handle, application, arguments, start):\n");
+  std::printf("Pending notifications (handle, application, arguments, start, due in %s):\n",
+              device_time_zone_id().c_str());
   auto pending = store.pending();
   if (pending.empty()) std::printf("  none\n");
   for (const notify::PendingNotification& row : pending) {
-    std::printf("  %lld\t%s\t%s\t%s\n", static_cast<long long>(row.handle),
+    std::printf("  %lld\t%s\t%s\t%s\tdue %s\n", static_cast<long long>(row.handle),
                 row.has_application ? to_utf8(row.application).c_str() : "(none)",
-                to_utf8(row.arguments).c_str(), row.start_local.c_str());
+                to_utf8(row.arguments).c_str(), row.start_local.c_str(),
+                due_instant(row.start_local).c_str());
   }
 
   std::printf("Event registrations (event, application):\n");

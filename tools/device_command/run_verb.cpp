@@ -2,12 +2,12 @@
 // the clock opens in a window and the verb waits until it is closed; without one it runs
 // headless in the background and the verb says how to see it.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "base/unicode.h"
 #include "corv/files.h"
 #include "corv/process.h"
+#include "display/backend.h"
 #include "notify/notify_service.h"
 #include "tools/device_command/program_paths.h"
 #include "tools/device_command/verbs.h"
@@ -17,17 +17,12 @@ namespace {
 
 constexpr char kUsage[] = "run";
 
-bool has_display() {
-  const char* headless = std::getenv("CORV_HEADLESS");
-  if (headless != nullptr && std::string(headless) == "1") return false;
-  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
-}
-
 int run(const Arguments& arguments) {
   if (!arguments.empty()) return print_usage_error(kUsage);
   if (!notify::wake_service()) {
-    std::fprintf(stderr, "corv run: the notification service could not be started; alarms "
-                         "will not ring while Corvane is closed (see corv log)\n");
+    std::fprintf(stderr,
+                 "corv run: the notification service could not be started; alarms "
+                 "will not ring while Corvane is closed (see corv log)\n");
   }
   std::u16string path = install_folder() + u"\\Corvane.exe";
   if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
@@ -35,16 +30,17 @@ int run(const Arguments& arguments) {
     return 1;
   }
   PROCESS_INFORMATION information{};
-  if (!CreateProcessW(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      nullptr, &information)) {
+  if (!CreateProcessW(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
+                      &information)) {
     std::fprintf(stderr, "corv run: cannot start Corvane (error %u)\n",
                  static_cast<unsigned>(GetLastError()));
     return 1;
   }
-  if (!has_display()) {
+  if (!display::display_wanted()) {
     CloseHandle(information.hProcess);
     std::printf(
-        "Corvane is running without a display (no DISPLAY, or CORV_HEADLESS=1).\n"
+        "Corvane is running without a display (no DISPLAY, headless = 1 in device.conf, or "
+        "CORV_HEADLESS=1).\n"
         "  See the clock:     ./corv shot clock.png   (then open clock.png)\n"
         "  Press a soft key:  ./corv key F1\n"
         "  Follow it:         ./corv log\n"

@@ -24,8 +24,9 @@
 // was stopped, played again or closed is dropped.
 //
 // Output: SDL2 audio. SDL picks the host's sound server or card by itself (PulseAudio,
-// PipeWire, ALSA); SDL_AUDIODRIVER=dummy plays into nothing and SDL_AUDIODRIVER=disk into
-// the file SDL_DISKAUDIOFILE names, for hosts without sound and for tests. Without any
+// PipeWire, ALSA); device.conf's audio_driver = dummy plays into nothing and
+// audio_driver = disk into the file audio_file names, for hosts without sound and for tests
+// (SDL_AUDIODRIVER and SDL_DISKAUDIOFILE do the same for one process). Without any
 // usable driver FSOUND_Init fails.
 //
 // Paths are device paths in the device's code page (UTF-8 or 1251), at most 259 bytes.
@@ -91,12 +92,12 @@ FMOD_ERRORS FSOUND_GetError();
 
 // Picks the output; only FSOUND_OUTPUT_WINMM is known. Call before FSOUND_Init.
 bool FSOUND_SetOutput(int output_type);
-// Opens the sound output (SDL audio at the host device's own rate; SDL_AUDIODRIVER picks
-// the driver). The mixing rate is accepted for shape: the engine mixes at the output's rate.
-// At most max_software_channels (up to 32) streams play at once. Fails (FMOD_ERR_INIT)
-// when no output can be opened; the caller may retry, and for a second after a
-// failure a retry with the same driver settings fails at once without probing the host
-// again. Calling it again while initialised succeeds.
+// Opens the sound output (SDL audio at the host device's own rate; device.conf's
+// audio_driver, else SDL_AUDIODRIVER, picks the driver). The mixing rate is accepted for
+// shape: the engine mixes at the output's rate. At most max_software_channels (up to 32)
+// streams play at once. Fails (FMOD_ERR_INIT) when no output can be opened; the caller may
+// retry, and for a second after a failure a retry with the same driver settings fails at
+// once without probing the host again. Calling it again while initialised succeeds.
 bool FSOUND_Init(int mixing_rate, int max_software_channels, unsigned int flags);
 // Stops and closes every stream and closes the output.
 void FSOUND_Close();

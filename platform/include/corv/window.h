@@ -582,7 +582,7 @@ constexpr int IDNO = 7;
 //
 // Where it is shown: device.conf's message_boxes = screen always draws it (tests answer
 // it with `corv key`), log never does, and auto (the default) draws it when the host has
-// a display (DISPLAY or WAYLAND_DISPLAY, and CORV_HEADLESS not 1). A box that is not drawn
+// a display (DISPLAY or WAYLAND_DISPLAY, and neither headless = 1 nor CORV_HEADLESS=1). A box that is not drawn
 // is written to the log and answered with the left key's answer (OK, Yes) at once, so no
 // headless program hangs.
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);

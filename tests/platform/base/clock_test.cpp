@@ -148,6 +148,48 @@ TEST_F(DeviceClock, SkippedAndRepeatedLocalTimes) {
             "2024-10-27T02:30:00.000");
 }
 
+// The instant a notification set for a local time falls due: never later than asked in a
+// skipped hour, and once, at the first occurrence, in a repeated one.
+TEST_F(DeviceClock, DueInstantsOfSkippedAndRepeatedLocalTimes) {
+  struct Case {
+    const char* zone;
+    const char* local;
+    const char* universal;
+  };
+  const Case cases[] = {
+      {"Europe/Berlin", "2027-03-28T01:59:00", "2027-03-28T00:59:00.000"},
+      // 02:00 jumps to 03:00: the skipped 02:30 is due at 03:00 summer time, not 03:30.
+      {"Europe/Berlin", "2027-03-28T02:00:00", "2027-03-28T01:00:00.000"},
+      {"Europe/Berlin", "2027-03-28T02:30:00", "2027-03-28T01:00:00.000"},
+      {"Europe/Berlin", "2027-03-28T02:59:59", "2027-03-28T01:00:00.000"},
+      {"Europe/Berlin", "2027-03-28T03:00:00", "2027-03-28T01:00:00.000"},
+      {"Europe/Berlin", "2027-03-28T03:30:00", "2027-03-28T01:30:00.000"},
+      // 03:00 goes back to 02:00: the repeated 02:30 is due at its first, summer-time pass.
+      {"Europe/Berlin", "2027-10-31T01:59:00", "2027-10-30T23:59:00.000"},
+      {"Europe/Berlin", "2027-10-31T02:00:00", "2027-10-31T00:00:00.000"},
+      {"Europe/Berlin", "2027-10-31T02:30:00", "2027-10-31T00:30:00.000"},
+      {"Europe/Berlin", "2027-10-31T03:00:00", "2027-10-31T02:00:00.000"},
+      // A half-hour change: 02:00 jumps to 02:30.
+      {"Australia/Lord_Howe", "2027-10-03T02:15:00", "2027-10-02T15:30:00.000"},
+      // A whole day skipped: 30 December 2011 never happened there.
+      {"Pacific/Apia", "2011-12-30T07:00:00", "2011-12-30T10:00:00.000"},
+      // No changes at all.
+      {"Europe/Moscow", "2027-03-28T02:30:00", "2027-03-27T23:30:00.000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + c.local);
+    device.set_property("time_zone", c.zone);
+    int64_t utc_ms = 0;
+    ASSERT_TRUE(corv::local_due_to_utc_ms(parse(c.local), utc_ms));
+    EXPECT_EQ(text_of(corv::unix_ms_to_system_time(utc_ms)), c.universal);
+  }
+  SYSTEMTIME invalid = parse("2027-03-28T02:30:00");
+  invalid.wHour = 24;
+  int64_t untouched = 7;
+  EXPECT_FALSE(corv::local_due_to_utc_ms(invalid, untouched));
+  EXPECT_EQ(untouched, 7);
+}
+
 TEST_F(DeviceClock, TimeZoneSettingAndHostZone) {
   EXPECT_FALSE(corv::set_device_time_zone("Mars/Olympus_Mons"));
   EXPECT_EQ(corv::device_config().time_zone, "");

@@ -40,6 +40,7 @@ TEST_F(SdlBackendTest, OpensAScaledWindowWithoutOpenGl) {
     GTEST_SKIP() << "xvfb-run and Xvfb are needed for the SDL test (apt-get install xvfb)";
   }
   device_.set_property("scale", "2");
+  device_.set_property("headless", "0");
   record_ = device_.folder() / "sdl.record";
   std::string program = CORV_DISPLAY_PEER;
   std::string record = record_.string();

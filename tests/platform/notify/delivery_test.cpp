@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/clock.h"
+#include "base/unicode.h"
 #include "notify/notification_store.h"
 #include "notify/notify_service.h"
 #include "platform/notify/notify_fixture.h"
@@ -94,6 +95,36 @@ TEST_F(DeliveryTest, PendingSurvivesAKilledDaemonAndWhatFellDueMeanwhileIsDelive
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].arguments, u"/ID:1");
   EXPECT_EQ(set_at(u"/ID:1", local_in(7200 * 1000), later), later);
+}
+
+// Where the clocks change, a local time is delivered at its first valid instant: a skipped
+// 02:30 when the clocks reach 03:00, a repeated 02:30 at its first pass.
+TEST_F(DeliveryTest, SkippedOrRepeatedLocalTimesAreDeliveredAtTheirFirstValidInstant) {
+  device_.set_property("time_zone", "Europe/Berlin");
+  struct Case {
+    const char* clock_utc;  // the device clock is set to this, two seconds before due
+    const char* start;      // local start time of the notification
+    const char16_t* arguments;
+  };
+  const Case cases[] = {
+      {"2027-03-28T00:59:58", "2027-03-28T02:30:00", u"/ID:1"},
+      {"2027-10-31T00:29:58", "2027-10-31T02:30:00", u"/ID:2"},
+  };
+  std::vector<std::string> expected;
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.start);
+    SYSTEMTIME clock{};
+    SYSTEMTIME start{};
+    ASSERT_TRUE(parse_local_time(row.clock_utc, clock));
+    ASSERT_TRUE(parse_local_time(row.start, start));
+    ASSERT_NE(SetSystemTime(&clock), FALSE);
+    ASSERT_NE(set_at(row.arguments, start), nullptr);
+    expected.push_back(to_utf8(row.arguments));
+    EXPECT_TRUE(wait_until([&] { return recorded_command_lines().size() == expected.size(); },
+                           std::chrono::seconds(4)))
+        << "not delivered within two seconds of its first valid instant";
+  }
+  EXPECT_EQ(recorded_command_lines(), expected);
 }
 
 TEST_F(DeliveryTest, SleepsWithoutWakeUpsWhileNothingIsDueThenDeliversOneEverySecond) {

@@ -22,12 +22,12 @@ void NotifyTest::SetUp() {
   fs::create_directories(device_.root() / "Windows");
   fs::copy_file(CORV_RECORDER, device_.root() / "Windows/recorder.exe");
   recorder_out_ = device_.folder() / "recorded.txt";
-  ::setenv("CORV_RECORDER_OUT", recorder_out_.c_str(), 1);
+  // The service passes none of the test's variables on to the recorder it starts.
+  std::ofstream(device_.folder() / "recorder.conf") << "out = " << recorder_out_.string() << "\n";
 }
 
 void NotifyTest::TearDown() {
   stop_daemon(SIGTERM);
-  ::unsetenv("CORV_RECORDER_OUT");
   ::unsetenv("CORV_NOTIFYD");
 }
 
@@ -35,8 +35,8 @@ SYSTEMTIME NotifyTest::local_in(int64_t milliseconds) {
   return utc_ms_to_local(device_now_utc_ms() + milliseconds);
 }
 
-CE_NOTIFICATION_TRIGGER NotifyTest::trigger(const char16_t* application,
-                                            const char16_t* arguments, const SYSTEMTIME& start) {
+CE_NOTIFICATION_TRIGGER NotifyTest::trigger(const char16_t* application, const char16_t* arguments,
+                                            const SYSTEMTIME& start) {
   CE_NOTIFICATION_TRIGGER record{};
   record.dwSize = CE_NOTIFICATION_TRIGGER_SIZE;
   record.dwType = CNT_TIME;
@@ -69,7 +69,8 @@ void NotifyTest::stop_daemon(int signal_number) {
 std::vector<std::string> NotifyTest::recorded_command_lines() {
   std::vector<std::string> command_lines;
   for (const std::string& line : log_lines("process.main")) {
-    if (json_field(line, "prog") == "recorder") command_lines.push_back(json_field(line, "cmdline"));
+    if (json_field(line, "prog") == "recorder")
+      command_lines.push_back(json_field(line, "cmdline"));
   }
   return command_lines;
 }

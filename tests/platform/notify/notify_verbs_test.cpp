@@ -47,6 +47,32 @@ TEST_F(NotifyVerbsTest, NotifyListShowsPendingRegistrationsAndWhetherAlarmsCanWa
   EXPECT_EQ(list.out.find("not known yet"), std::string::npos) << list.out;
 }
 
+TEST_F(NotifyVerbsTest, NotifyListShowsWhenEachStoredLocalTimeIsReallyDue) {
+  device_.set_property("time_zone", "Europe/Berlin");
+  struct Case {
+    const char* start;  // the stored local time
+    const char* due;    // what the list shows beside it
+  };
+  const Case cases[] = {
+      {"2027-03-28T02:30:00.000", "due 2027-03-28T03:00:00.000+02:00"},  // skipped hour
+      {"2027-10-31T02:30:00.000", "due 2027-10-31T02:30:00.000+02:00"},  // repeated hour
+      {"2027-12-01T07:00:00.000", "due 2027-12-01T07:00:00.000+01:00"},
+  };
+  for (const Case& row : cases) {
+    SYSTEMTIME start{};
+    ASSERT_TRUE(parse_local_time(row.start, start));
+    ASSERT_NE(set_at(u"/ID:1", start), nullptr);
+  }
+  VerbResult list = corv({"notify", "list"});
+  EXPECT_EQ(list.code, 0);
+  EXPECT_NE(list.out.find("due in Europe/Berlin"), std::string::npos) << list.out;
+  for (const Case& row : cases) {
+    EXPECT_NE(list.out.find(std::string(row.start) + "\t" + row.due + "\n"), std::string::npos)
+        << row.start << " in:\n"
+        << list.out;
+  }
+}
+
 TEST_F(NotifyVerbsTest, ClockVerbsSetTheDeviceClockAndRefuseWhatTheyCannotRead) {
   struct Case {
     std::vector<std::string> arguments;
@@ -103,7 +129,8 @@ TEST_F(NotifyVerbsTest, StopEndsTheDevicesProgramsAndServiceAndNothingElse) {
   EXPECT_FALSE(daemon_pid());
   EXPECT_FALSE(fs::exists(record));
   int status = 0;
-  EXPECT_EQ(::waitpid(bystander, &status, WNOHANG), 0) << "corv stop killed a process it did not own";
+  EXPECT_EQ(::waitpid(bystander, &status, WNOHANG), 0)
+      << "corv stop killed a process it did not own";
   ::kill(bystander, SIGKILL);
   ::waitpid(bystander, &status, 0);
   CloseHandle(program.hProcess);
