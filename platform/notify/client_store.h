@@ -1,7 +1,7 @@
 // The notification store that the client calls of one process share: one connection per
 // process rather than one per call. It is opened on first use, opened again when
-// CORV_DEVICE names another device, and closed before a fork (an SQLite connection must
-// never be used on both sides of one). Holding a ClientStore holds the store's lock, so
+// CORV_DEVICE names another device or its database file was removed or replaced, and
+// closed before a fork (an SQLite connection must never be used on both sides of one). Holding a ClientStore holds the store's lock, so
 // any thread may make the calls; keep it no longer than the store is needed.
 #pragma once
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/device.h"
+#include "notify/notification_store.h"
 #include "platform/notify/notify_fixture.h"
 
 namespace corv::testing {
@@ -40,6 +41,21 @@ TEST_F(ClientConnectionTest, CallsKeepOneConnectionOpenInsteadOfOneEach) {
   }
   EXPECT_EQ(open_database_descriptors(), kept);
   EXPECT_EQ(pending_count(), 1u);
+}
+
+// The device's database made anew while a program runs (the device reset): the kept
+// connection would write into the removed file, where nobody reads, and the alarm set
+// next would be lost.
+TEST_F(ClientConnectionTest, ADatabaseMadeAnewIsOpenedAgainNotWrittenIntoTheOldOne) {
+  ASSERT_NE(set_at(u"/ID:1", local_in(3600 * 1000)), nullptr);
+  stop_daemon(SIGTERM);
+  for (const char* name : {"registry.db", "registry.db-wal", "registry.db-shm"}) {
+    fs::remove(device_.folder() / name);
+  }
+  ASSERT_NE(set_at(u"/ID:2", local_in(3600 * 1000)), nullptr);
+  std::vector<notify::PendingNotification> pending = notify::NotificationStore().pending();
+  ASSERT_EQ(pending.size(), 1u);
+  EXPECT_EQ(pending[0].arguments, u"/ID:2");
 }
 
 TEST_F(ClientConnectionTest, CallsFromSeveralThreadsAtOnceEachGetTheirOwnNotification) {

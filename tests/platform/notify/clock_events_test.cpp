@@ -132,7 +132,8 @@ TEST_F(ClockEventsTest, ADeviceBeingRemovedEndsItsDaemonWithoutStartingAnything)
         << "it wrote into the device being removed";
     // The next round starts on a fresh device in the same folder.
     stop_daemon(SIGKILL);
-    for (const char* name : {"log.jsonl", "device.conf", "registry.db"}) {
+    for (const char* name :
+         {"log.jsonl", "device.conf", "registry.db", "registry.db-wal", "registry.db-shm"}) {
       std::filesystem::remove(device_.folder() / name);
     }
   }
