@@ -7,6 +7,7 @@
 #include "core/program_messages.h"
 #include "core/schedule.h"
 #include "core/settings_store.h"
+#include "core/start_up_mutex.h"
 #include "corv/datetime.h"
 #include "corv/entry.h"
 #include "corv/notify.h"
@@ -89,14 +90,18 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR command_line, int) {
     return RearmAfterTimeChange();
   }
 
-  // 4. A resident manager takes the event.
+  // 4. A resident manager takes the event. The look and the making of the resident window
+  // are one step for the device's managers: two events due at once start two managers,
+  // and only one may become resident.
+  HANDLE startUp = TakeStartUpMutex(ManagerWindowName);
   if (HWND resident = FindWindowW(ManagerWindowName, ManagerWindowName)) {
+    GiveBackStartUpMutex(startUp);
     return HandToResidentManager(resident, event_id, has_event);
   }
 
   // 5. and 6. This instance becomes the resident manager.
-  if (!RegisterManagerClass(instance)) return 0;
-  HWND window = CreateManagerWindow(instance);
+  HWND window = RegisterManagerClass(instance) ? CreateManagerWindow(instance) : nullptr;
+  GiveBackStartUpMutex(startUp);
   if (window == nullptr) return 0;
   LoadSettings();
   if (!CreateAlarmTable()) return 0;

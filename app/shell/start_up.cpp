@@ -10,6 +10,7 @@
 #include "core/program_messages.h"
 #include "core/schedule.h"
 #include "core/settings_store.h"
+#include "core/start_up_mutex.h"
 #include "corv/controls.h"
 #include "corv/entry.h"
 #include "corv/resources.h"
@@ -40,16 +41,23 @@ int WinMain(HINSTANCE instance, HINSTANCE previous_instance, LPWSTR command_line
   LoadStringW(instance, StringClassName, MainClassName, ClassNameCapacity);
   LoadStringW(instance, StringWindowTitle, MainWindowTitle, ClassNameCapacity);
 
-  // 5.
-  if (HandOverToRunningCopy(event_id)) return 1;
+  // 5. The look for a running copy and the making of our window are one step for the
+  // device's copies, so two starts at once cannot both run.
+  HANDLE startUp = TakeStartUpMutex(MainWindowTitle);
+  if (HandOverToRunningCopy(event_id)) {
+    GiveBackStartUpMutex(startUp);
+    return 1;
+  }
 
   // 6. The alarm dialog's date and time picker.
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_DATE_CLASSES};
   InitCommonControlsEx(&controls);
 
   // 7. and 8.
-  if (previous_instance == nullptr && !RegisterMainClass(instance)) return 0;
-  if (!CreateMainWindow(instance)) return 0;
+  bool created =
+      (previous_instance != nullptr || RegisterMainClass(instance)) && CreateMainWindow(instance);
+  GiveBackStartUpMutex(startUp);
+  if (!created) return 0;
 
   // 9.
   SoundOpenCount = 0;

@@ -28,6 +28,7 @@
 #include "files/device_path.h"
 #include "files/file_info.h"
 #include "files/handle_table.h"
+#include "files/named_mutex.h"
 #include "files/start_process.h"
 
 extern char** environ;
@@ -233,6 +234,7 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line, void* /*process_se
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
   using namespace corv;
+  if (auto mutex = find_handle_as<MutexObject>(handle)) return wait_for_mutex(*mutex, milliseconds);
   auto process = find_handle_as<ProcessObject>(handle);
   if (process == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <string>
 
 #include "base/unicode.h"
 #include "corv/files.h"
@@ -23,6 +25,16 @@ void EndToEndTest::SetUp() {
 
 void EndToEndTest::TearDown() {
   corv({"stop"});
+  // A failed road is read from its log: the device goes with the test.
+  if (HasFailure()) {
+    std::ifstream log(device_.folder() / "log.jsonl");
+    std::string line;
+    std::fprintf(stderr, "---- the device log of the failed test\n");
+    while (std::getline(log, line)) {
+      if (line.find("\"ev\":\"key\"") == std::string::npos)
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+  }
   for (PROCESS_INFORMATION& information : started_) CloseHandle(information.hProcess);
 }
 

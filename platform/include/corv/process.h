@@ -27,6 +27,13 @@ constexpr DWORD INFINITE = 0xFFFFFFFFu;
 constexpr DWORD WAIT_OBJECT_0 = 0;
 constexpr DWORD WAIT_TIMEOUT = 258;
 constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
-// Takes a process or thread handle from CreateProcessW.
+// Takes a process or thread handle from CreateProcessW, or a mutex from CreateMutexW.
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exit_code);
+
+// A named mutex shared by every process of the device; a mutex whose owner ends is free
+// again. Taken with WaitForSingleObject, given back with ReleaseMutex, closed with
+// CloseHandle. GetLastError after CreateMutexW is ERROR_ALREADY_EXISTS when the name was
+// made before. The attributes are there for shape and ignored.
+HANDLE CreateMutexW(void* attributes, BOOL initial_owner, LPCWSTR name);
+BOOL ReleaseMutex(HANDLE mutex);
