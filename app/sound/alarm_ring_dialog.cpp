@@ -106,6 +106,7 @@ void OnTimeLimitTick(HWND dialog) {
 // 3. Awake, and a ring that survived a power-off started anew.
 void OnKeepAwakeTick(HWND dialog) {
   SystemIdleTimerReset();
+  RetrySilentRing(BuiltInAlarmSound, true);
   if (!SoundPowerCycled()) return;
   StopAlarmSound();
   if (!ResolveAlarmSound(dialog)) {

@@ -67,7 +67,10 @@ INT_PTR CALLBACK CountdownRingDialog(HWND dialog, UINT message, WPARAM wparam, L
       return OnInitDialog(dialog);
     case WM_TIMER:
       if (wparam == TimeLimitTimer) EndCountdownRing(dialog);
-      if (wparam == KeepAwakeTimer) SystemIdleTimerReset();
+      if (wparam == KeepAwakeTimer) {
+        SystemIdleTimerReset();
+        RetrySilentRing(BuiltInCountdownSound, false);
+      }
       return TRUE;
     case WM_COMMAND:
       if (LOWORD(wparam) == IDCANCEL) EndCountdownRing(dialog);

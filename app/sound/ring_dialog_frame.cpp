@@ -27,6 +27,10 @@ void StopRingSound(bool alarm_volume) {
   RingClose(alarm_volume);
 }
 
+// The ring is silent because no sound output could be opened (a sound server not yet back
+// after a resume, a speaker not yet plugged in); the keep-awake tick tries again.
+bool RingAwaitsOutput = false;
+
 void NoteSilentRing(LPCWSTR reason) {
   WCHAR note[NoteCapacity];
   wnsprintfW(note, NoteCapacity, u"The ring is silent: %s.", reason);
@@ -35,7 +39,12 @@ void NoteSilentRing(LPCWSTR reason) {
 
 }  // namespace
 
+void RetrySilentRing(LPCWSTR built_in_name, bool alarm_volume) {
+  if (RingAwaitsOutput) StartRingSound(built_in_name, alarm_volume);
+}
+
 void OpenRingDialog(HWND dialog, UINT menu_bar) {
+  RingAwaitsOutput = false;
   InitFullScreenDialog(dialog, menu_bar);
   // Shown before the sound starts, so that nothing the sound does can keep it from view.
   ShowWindow(dialog, SW_SHOW);
@@ -61,13 +70,17 @@ void PassBackKeyOn(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 void StartRingSound(LPCWSTR built_in_name, bool alarm_volume) {
+  bool awaited = RingAwaitsOutput;
+  RingAwaitsOutput = false;
   if (RingPlay(RingSoundPath, alarm_volume)) return;
   // Asked before the close below removes the ring's user.
   bool output = SoundSystemReady();
   StopRingSound(alarm_volume);
-  // Without an output every retry would only hold the ring back.
+  // Without an output, retries here would only hold the dialog back: the keep-awake tick
+  // tries again instead, and the log says it once.
   if (!output) {
-    NoteSilentRing(u"the sound output cannot be opened");
+    if (!awaited) NoteSilentRing(u"the sound output cannot be opened");
+    RingAwaitsOutput = true;
     return;
   }
   WCHAR builtIn[MAX_PATH];

@@ -1,6 +1,7 @@
 // With no sound output at all, an alarm still rings on time: its dialog shows a second
 // after the beep, as always, in front and with the host window raised, and the device log
-// says why nothing sounds. With the real programs and service.
+// says why nothing sounds; once an output is there again, the ring sounds. With the real
+// programs and service.
 #include "corv/window.h"
 #include "e2e/e2e_fixture.h"
 #include "support/host_program.h"
@@ -47,6 +48,15 @@ TEST_F(SilentRingTest, WithoutSoundOutputTheRingOpensOnTimeAndSaysWhyItIsSilent)
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(json_field(notes.front(), "text"),
             "The ring is silent: the sound output cannot be opened.");
+
+  // The output comes back (a sound server after a resume, a speaker plugged in): the ring
+  // sounds within a tick, and the silence was told once.
+  EXPECT_TRUE(lines_of("sound.play", "Corvane").empty());
+  device_.set_property("audio_driver", "dummy");
+  EXPECT_TRUE(wait_until([this] { return !lines_of("sound.play", "Corvane").empty(); },
+                         std::chrono::seconds(10)))
+      << "the ring stayed silent once the output was back";
+  EXPECT_EQ(lines_of("debug", "Corvane").size(), 1u);
 
   // The ring stops as usual.
   CommandRun run = run_device_command({"key", "F2"}, device_.folder());
