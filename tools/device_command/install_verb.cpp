@@ -72,7 +72,12 @@ void write_default_config(const fs::path& path) {
   text += std::string("volume = ") + volume + "\n" + "# sound or vibrate\n" +
           "sound_profile = " + defaults.sound_profile + "\n" +
           "# Storage cards: card.NAME = HOST-FOLDER, shown as \\NAME on the device, e.g.\n" +
-          "# card.Storage Card = /media/user/CARD\n";
+          "# card.Storage Card = /media/user/CARD\n" +
+          "# Switches for hosts without a screen or sound, and for tests: no host window;\n" +
+          "# the sound output's driver (dummy plays into nothing, disk into audio_file);\n" +
+          "# off: no notification service is started, the calls only store what they get.\n" +
+          "# headless = 1\n" + "# audio_driver = dummy\n" + "# audio_file = /path/to/output.raw\n" +
+          "# notification_service = off\n";
   // Written beside the final name and renamed, so no reader sees half a file.
   fs::path temporary = path;
   temporary += ".new." + std::to_string(::getpid());
