@@ -92,6 +92,15 @@ struct Due {
   int64_t host_ms = 0;
 };
 
+// What of device.conf decides the device's clock, as one text to compare.
+std::string clock_of(const DeviceConfig& config) {
+  return std::to_string(config.clock_offset_ms) + "|" + config.clock_frozen + "|" +
+         config.time_zone;
+}
+
+// How often in a row a pass starts again because the clock moved while it ran.
+constexpr int kMostClockRounds = 5;
+
 Due due_of(const PendingNotification& row, const DeviceConfig& config) {
   SYSTEMTIME local{};
   int64_t utc_ms = 0;
@@ -359,12 +368,19 @@ bool NotifyDaemon::drain_inotify(bool* device_gone) {
 }
 
 void NotifyDaemon::reconcile(bool host_clock_set) {
-  std::vector<pid_t> started = raise_clock_events(host_clock_set);
-  // The programs registered for a change re-arm what it moved; a notification that only
-  // became due through the change must not beat them, so they finish first. A signal
-  // ends the wait and the pass, and the loop then ends the daemon.
-  if (!started.empty() && !wait_for_programs(started)) return;
-  deliver_due_and_arm();
+  // Nothing is delivered by a clock whose change has not been raised: a change that lands
+  // while a pass runs (the wait for the programs can be long) starts the pass again, and
+  // after a few rounds in a row the clock as it is then is taken.
+  for (int round = 1;; ++round) {
+    std::string clock = clock_of(device_config());
+    std::vector<pid_t> started = raise_clock_events(host_clock_set);
+    host_clock_set = false;
+    // The programs registered for a change re-arm what it moved; a notification that only
+    // became due through the change must not beat them, so they finish first. A signal
+    // ends the wait and the pass, and the loop then ends the daemon.
+    if (!started.empty() && !wait_for_programs(started)) return;
+    if (deliver_due_and_arm(round < kMostClockRounds ? clock : std::string())) return;
+  }
 }
 
 // Waits until every program has ended, at most kEventProgramsWaitMs. False when a
@@ -464,7 +480,7 @@ void NotifyDaemon::start_event_programs(int64_t event, const char16_t* command_l
 // Takes every due row, earliest first, starts its program, and arms the timer for the
 // earliest of the rest. A row that cannot be read is logged and dropped, so it is neither
 // retried forever nor in the way of the others.
-void NotifyDaemon::deliver_due_and_arm() {
+bool NotifyDaemon::deliver_due_and_arm(const std::string& expected_clock) {
   DeviceConfig config = device_config();
   int64_t now_ms = clock_ms(CLOCK_REALTIME);
   std::vector<std::pair<int64_t, PendingNotification>> due;
@@ -496,6 +512,11 @@ void NotifyDaemon::deliver_due_and_arm() {
       next_due_ms = when.host_ms;
     }
   }
+  // The clock moved after its change was raised, or while these were reckoned.
+  if (!expected_clock.empty() &&
+      (clock_of(config) != expected_clock || clock_of(device_config()) != expected_clock)) {
+    return false;
+  }
   std::stable_sort(due.begin(), due.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& [when, row] : due) {
@@ -513,6 +534,7 @@ void NotifyDaemon::deliver_due_and_arm() {
         .write();
   }
   arm(next_due_ms);
+  return true;
 }
 
 void NotifyDaemon::arm(std::optional<int64_t> next_due_ms) {

@@ -48,7 +48,9 @@ class NotifyDaemon {
   void start_event_programs(int64_t event, const char16_t* command_line,
                             std::vector<pid_t>& started);
   bool wait_for_programs(const std::vector<pid_t>& programs);
-  void deliver_due_and_arm();
+  // Delivers what is due and arms the timer; false, delivering nothing, when the clock no
+  // longer is expected_clock (empty: whatever it is).
+  bool deliver_due_and_arm(const std::string& expected_clock);
   void arm(std::optional<int64_t> next_due_ms);
   void arm_rtc(std::optional<int64_t> next_due_ms);
   void decide_wake_method();
