@@ -54,11 +54,6 @@ bool ResolveAlarmSound(HWND dialog) {
   return false;
 }
 
-void StopAlarmSound() {
-  RingStop();
-  RingClose(true);
-}
-
 // The alarm's name, or "Alarm <number>" for an alarm without one.
 void SetAlarmCaption(HWND dialog) {
   const Alarm* alarm = RingingAlarm();
@@ -97,7 +92,7 @@ void OnTimeLimitTick(HWND dialog) {
     SetTimer(dialog, TimeLimitTimer, TimeLimitRecheckPeriod, nullptr);
     return;
   }
-  StopAlarmSound();
+  StopRingSound(true);
   KillRingTimers(dialog);
   MaxTimeReached = 1;
   EndDialog(dialog, IDCANCEL);
@@ -108,7 +103,7 @@ void OnKeepAwakeTick(HWND dialog) {
   SystemIdleTimerReset();
   RetrySilentRing(BuiltInAlarmSound, true);
   if (!SoundPowerCycled()) return;
-  StopAlarmSound();
+  StopRingSound(true);
   if (!ResolveAlarmSound(dialog)) {
     KillRingTimers(dialog);
     return;
@@ -118,7 +113,7 @@ void OnKeepAwakeTick(HWND dialog) {
 
 // 4.
 void OnSnooze(HWND dialog) {
-  StopAlarmSound();
+  StopRingSound(true);
   if (!RingIsTest) SnoozeAlarm(RingingAlarmIndex);
   KillRingTimers(dialog);
   Sleep(SnoozeWait);
@@ -127,7 +122,7 @@ void OnSnooze(HWND dialog) {
 
 // 5.
 void OnStop(HWND dialog) {
-  StopAlarmSound();
+  StopRingSound(true);
   KillRingTimers(dialog);
   EndDialog(dialog, IDCANCEL);
 }

@@ -36,8 +36,7 @@ INT_PTR OnInitDialog(HWND dialog) {
 
 // The time limit, the stop key and an alarm end the ring alike.
 void EndCountdownRing(HWND dialog) {
-  RingStop();
-  RingClose(false);
+  StopRingSound(false);
   KillRingTimers(dialog);
   if (OpenCountdownRing == dialog) OpenCountdownRing = nullptr;
   EndDialog(dialog, IDCANCEL);

@@ -22,11 +22,6 @@ UINT RingLimitPeriod() {
   return period > LongestTimerPeriod ? LongestTimerPeriod : static_cast<UINT>(period);
 }
 
-void StopRingSound(bool alarm_volume) {
-  RingStop();
-  RingClose(alarm_volume);
-}
-
 // The ring is silent because no sound output could be opened (a sound server not yet back
 // after a resume, a speaker not yet plugged in); the keep-awake tick tries again.
 bool RingAwaitsOutput = false;
@@ -38,6 +33,11 @@ void NoteSilentRing(LPCWSTR reason) {
 }
 
 }  // namespace
+
+void StopRingSound(bool alarm_volume) {
+  RingStop();
+  RingClose(alarm_volume);
+}
 
 void RetrySilentRing(LPCWSTR built_in_name, bool alarm_volume) {
   if (RingAwaitsOutput) StartRingSound(built_in_name, alarm_volume);

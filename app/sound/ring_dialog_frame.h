@@ -25,6 +25,8 @@ void PassBackKeyOn(UINT message, WPARAM wparam, LPARAM lparam);
 // device log says which file failed; when nothing can play (no sound output, or neither
 // file plays) the dialog rings in silence and the log says why.
 void StartRingSound(LPCWSTR built_in_name, bool alarm_volume);
+// Stops the ring stream and closes it; with the alarm's volume, puts the device's back.
+void StopRingSound(bool alarm_volume);
 // On the keep-awake tick: a ring that is silent for want of a sound output tries again, so
 // that it sounds as soon as the output is back.
 void RetrySilentRing(LPCWSTR built_in_name, bool alarm_volume);
