@@ -12,8 +12,11 @@ struct BuiltinClass {
 };
 
 constexpr BuiltinClass BuiltinClasses[] = {
-    {WC_STATIC, register_static_class},     {WC_BUTTON, register_button_class},
-    {WC_EDIT, register_edit_class},         {WC_LISTBOX, register_list_box_class},
+    {WC_STATIC, register_static_class},
+    {WC_BUTTON, register_button_class},
+    {DATETIMEPICK_CLASSW, register_date_time_picker_class},
+    {WC_EDIT, register_edit_class},
+    {WC_LISTBOX, register_list_box_class},
     {UPDOWN_CLASS, register_up_down_class},
 };
 

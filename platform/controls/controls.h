@@ -15,6 +15,8 @@ void register_builtin_classes();
 
 void register_static_class();
 void register_button_class();
+void register_date_time_picker_class();
+
 void register_edit_class();
 void register_list_box_class();
 void register_up_down_class();
