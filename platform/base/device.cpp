@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -36,10 +37,22 @@ fs::path device_root() { return device_folder() / "root"; }
 fs::path registry_database() { return device_folder() / "registry.db"; }
 fs::path device_run_folder() { return device_folder() / "run"; }
 
+namespace {
+std::atomic<bool> may_create_device_folder{true};
+}  // namespace
+
+void never_create_device_folder() { may_create_device_folder = false; }
+
 void ensure_device_folder() {
-  std::error_code error;
-  fs::create_directories(device_root(), error);
-  fs::create_directories(device_run_folder(), error);
+  if (may_create_device_folder) {
+    std::error_code error;
+    fs::create_directories(device_root(), error);
+    fs::create_directories(device_run_folder(), error);
+  } else {
+    // mkdir, unlike create_directories, fails when the device folder itself is gone.
+    ::mkdir(device_root().c_str(), 0700);
+    ::mkdir(device_run_folder().c_str(), 0700);
+  }
   // Sockets live in run/: only the device's user may enter it.
   ::chmod(device_run_folder().c_str(), 0700);
 }
