@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "base/device_log.h"
+#include "base/file_watch.h"
 
 namespace corv {
 namespace fs = std::filesystem;
@@ -189,6 +190,8 @@ DeviceConfig read_device_config(BadValues& bad) {
   ConfigCache& state = cache();
   std::lock_guard lock(state.mutex);
   std::string path = config_path().string();
+  // Unchanged since it was read: answered by inotify, without touching the file.
+  if (state.loaded && state.path == path && !file_may_have_changed(path)) return state.config;
   struct stat info {};
   bool exists = ::stat(path.c_str(), &info) == 0;
   if (state.loaded && state.path == path) {
