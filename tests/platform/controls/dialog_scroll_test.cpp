@@ -3,10 +3,7 @@
 // bar at the right edge shows the place.
 #include <gtest/gtest.h>
 
-#include <iterator>
-
-#include "display/screen.h"
-#include "platform/dialogs/dialogs_fixture.h"
+#include "platform/controls/control_dialog.h"
 
 namespace corv::testing {
 namespace {
@@ -27,46 +24,15 @@ std::vector<DialogItemTemplate> tall_items() {
   return items;
 }
 
-void press(WPARAM key) {
-  display::key_event(key, true, false);
-  display::key_event(key, false, false);
-}
-
 struct Seen {
   int focus;
   RECT rect;  // the focus control on the screen
 };
 
-class TallDialogTest : public DialogTest {
+class TallDialogTest : public ControlDialogTest {
  protected:
-  TallDialogTest() {
-    on_init = [](HWND window) {
-      SHINITDLGINFO full_screen{SHIDIM_FLAGS, window, SHIDIF_SIZEDLGFULLSCREEN};
-      SHInitDialog(&full_screen);
-      SHMENUBARINFO bar{};
-      bar.cbSize = sizeof bar;
-      bar.hwndParent = window;
-      bar.nToolBarId = 313;
-      SHCreateMenuBar(&bar);
-    };
-  }
-
   INT_PTR open_tall(DWORD style, std::vector<std::function<void()>> steps) {
-    items_ = tall_items();
-    template_ = DialogTemplate{177,
-                               style,
-                               u"Настроить Сигнал",
-                               u"System",
-                               8,
-                               0,
-                               0,
-                               100,
-                               203,
-                               items_.data(),
-                               static_cast<int>(items_.size()),
-                               0};
-    run_steps(std::move(steps));
-    return DialogBoxIndirectParamW(nullptr, &template_, nullptr, RecordingDialog, 0);
+    return open_controls(tall_items(), std::move(steps), 203, style);
   }
 
   static Seen focus_now() {
@@ -74,9 +40,6 @@ class TallDialogTest : public DialogTest {
     GetWindowRect(GetFocus(), &rect);
     return Seen{GetDlgCtrlID(GetFocus()), rect};
   }
-
-  std::vector<DialogItemTemplate> items_;
-  DialogTemplate template_{};
 };
 
 constexpr DWORD Scrolling = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VSCROLL | DS_SETFONT;
