@@ -1,0 +1,107 @@
+// Play list entries: the type tests, making, linking, ordering and releasing them.
+#include "app/sound/play_list.h"
+
+#include <new>
+
+#include "corv/text.h"
+
+namespace {
+
+// The last four characters of a name longer than four, compared ignoring case with an
+// extension in lower case.
+bool HasExtension(LPCWSTR name, const char16_t* extension) {
+  if (name == nullptr) return false;
+  int length = lstrlenW(name);
+  if (length <= 4) return false;
+  return lstrcmpiW(name + length - 4, extension) == 0;
+}
+
+// The file-name part of a path, as PathFileName gives it, without copying.
+LPCWSTR NameKey(LPCWSTR path) {
+  LPCWSTR name = path;
+  for (LPCWSTR at = path; *at != u'\0'; ++at) {
+    if (*at == u'\\' && at != path) name = at + 1;
+  }
+  return name;
+}
+
+// Ordinal comparison of UTF-16 units, as the sorted insertion orders names.
+bool NameGreater(LPCWSTR a, LPCWSTR b) {
+  while (*a != u'\0' && *a == *b) ++a, ++b;
+  return *a > *b;
+}
+
+// Merges two lists sorted by name; on equal names the first list's entries come first.
+PlayListEntry* MergeByName(PlayListEntry* first, PlayListEntry* second) {
+  PlayListEntry head{};
+  PlayListEntry* tail = &head;
+  while (first != nullptr && second != nullptr) {
+    if (NameGreater(NameKey(first->Path), NameKey(second->Path))) {
+      tail->Next = second;
+      second = second->Next;
+    } else {
+      tail->Next = first;
+      first = first->Next;
+    }
+    tail = tail->Next;
+  }
+  tail->Next = first != nullptr ? first : second;
+  return head.Next;
+}
+
+}  // namespace
+
+bool IsPlayableFile(LPCWSTR name) {
+  return HasExtension(name, u".wav") || HasExtension(name, u".ogg") || HasExtension(name, u".mp3");
+}
+
+bool IsPlayListFile(LPCWSTR name) { return HasExtension(name, u".asx"); }
+
+PlayListEntry* PlayListNewEntry(LPCWSTR path, BYTE onCard) {
+  if (path == nullptr || lstrlenW(path) > MAX_PATH - 1) return nullptr;
+  auto* entry = new (std::nothrow) PlayListEntry;
+  if (entry == nullptr) return nullptr;
+  lstrcpynW(entry->Path, path, MAX_PATH);
+  entry->OnCard = onCard;
+  entry->Next = nullptr;
+  return entry;
+}
+
+PlayListEntry* PlayListAppend(PlayListEntry* list, PlayListEntry* entry) {
+  entry->Next = nullptr;
+  if (list == nullptr) return entry;
+  PlayListEntry* last = list;
+  while (last->Next != nullptr) last = last->Next;
+  last->Next = entry;
+  return list;
+}
+
+PlayListEntry* PlayListInsertSorted(PlayListEntry* list, PlayListEntry* entry) {
+  LPCWSTR key = NameKey(entry->Path);
+  PlayListEntry** link = &list;
+  while (*link != nullptr && !NameGreater(NameKey((*link)->Path), key)) link = &(*link)->Next;
+  entry->Next = *link;
+  *link = entry;
+  return list;
+}
+
+PlayListEntry* PlayListSortByName(PlayListEntry* list) {
+  if (list == nullptr || list->Next == nullptr) return list;
+  // Split in halves (the slow pointer ends at the first half's last entry).
+  PlayListEntry* slow = list;
+  for (PlayListEntry* fast = list->Next; fast != nullptr && fast->Next != nullptr;
+       fast = fast->Next->Next) {
+    slow = slow->Next;
+  }
+  PlayListEntry* second = slow->Next;
+  slow->Next = nullptr;
+  return MergeByName(PlayListSortByName(list), PlayListSortByName(second));
+}
+
+void PlayListFree(PlayListEntry* list) {
+  while (list != nullptr) {
+    PlayListEntry* next = list->Next;
+    delete list;
+    list = next;
+  }
+}
