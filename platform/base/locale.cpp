@@ -24,6 +24,7 @@
 
 #include "base/clock.h"
 #include "base/device.h"
+#include "base/time_picture.h"
 #include "corv/locale_info.h"
 
 namespace corv {
@@ -65,52 +66,6 @@ std::u16string pattern_of(icu::DateFormat* format) {
   icu::UnicodeString pattern;
   if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(owned.get())) simple->toPattern(pattern);
   return to_text(pattern);
-}
-
-// Calls visit(letter, run length, "") for each run of a pattern letter and
-// visit(0, 0, text) for the literal text between them. Quotes read the way both ICU and the
-// platform write them: 'text' is literal and '' is one quote.
-template <typename Visit>
-void scan_picture(std::u16string_view picture, Visit visit) {
-  std::u16string literal;
-  auto flush = [&] {
-    if (!literal.empty()) visit(u'\0', 0, literal);
-    literal.clear();
-  };
-  for (size_t i = 0; i < picture.size();) {
-    char16_t c = picture[i];
-    if (c == u'\'') {
-      if (i + 1 < picture.size() && picture[i + 1] == u'\'') {
-        literal += u'\'';
-        i += 2;
-        continue;
-      }
-      for (++i; i < picture.size(); ++i) {
-        if (picture[i] == u'\'') {
-          if (i + 1 < picture.size() && picture[i + 1] == u'\'') {
-            literal += u'\'';
-            ++i;
-            continue;
-          }
-          break;
-        }
-        literal += picture[i];
-      }
-      ++i;
-      continue;
-    }
-    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) {
-      size_t run = 1;
-      while (i + run < picture.size() && picture[i + run] == c) ++run;
-      flush();
-      visit(c, static_cast<int>(run), literal);
-      i += run;
-      continue;
-    }
-    literal += c;
-    ++i;
-  }
-  flush();
 }
 
 std::u16string quoted(const std::u16string& literal) {
@@ -434,6 +389,7 @@ bool resolve_time(const SYSTEMTIME* given, SYSTEMTIME& time) {
 int GetLocaleInfoW(LCID /*locale*/, LCTYPE type, LPWSTR data, int size) {
   const corv::LocaleTexts& texts = corv::device_locale_texts();
   if (type == LOCALE_ITIME) return corv::deliver(texts.hours_24 ? u"1" : u"0", data, size);
+  if (type == LOCALE_SSHORTTIME) return corv::deliver(texts.short_time_picture, data, size);
   if (type >= LOCALE_SDAYNAME1 && type <= LOCALE_SDAYNAME7) {
     // SDAYNAME1 is Monday; ICU counts from Sunday.
     return corv::deliver(texts.day_names[(type - LOCALE_SDAYNAME1 + 1) % 7], data, size);

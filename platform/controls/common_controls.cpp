@@ -14,6 +14,7 @@ struct BuiltinClass {
 constexpr BuiltinClass BuiltinClasses[] = {
     {WC_STATIC, register_static_class},
     {WC_BUTTON, register_button_class},
+    {DATETIMEPICK_CLASSW, register_date_time_picker_class},
 };
 
 }  // namespace

@@ -13,5 +13,6 @@ void register_builtin_classes();
 
 void register_static_class();
 void register_button_class();
+void register_date_time_picker_class();
 
 }  // namespace corv::controls

@@ -1,11 +1,12 @@
-// The device's controls: STATIC text controls, and the common-controls start-up call.
+// The device's controls, each class in a part of its own below, and the common-controls
+// start-up call.
 //
 // The classes register themselves at their first use (CreateWindowExW with their name),
-// so InitCommonControlsEx is only needed because the programs call it. Classes that exist
-// today: "Static" and "Button". The date and time picker (ICC_DATE_CLASSES) and the other common
-// controls are not there yet; asking for them is not an error.
+// so InitCommonControlsEx is only needed because the programs call it; asking it for a
+// class that does not exist is not an error.
 #pragma once
 
+#include "corv/datetime.h"
 #include "corv/gdi.h"
 #include "corv/window.h"
 
@@ -95,6 +96,61 @@ constexpr DWORD ICC_TAB_CLASSES = 0x00000008;
 constexpr DWORD ICC_UPDOWN_CLASS = 0x00000010;
 constexpr DWORD ICC_PROGRESS_CLASS = 0x00000020;
 constexpr DWORD ICC_DATE_CLASSES = 0x00000100;
+
+// Common controls tell their parent of what happened with WM_NOTIFY: wParam the control's
+// id, lParam an NMHDR (or a larger record that starts with one), valid only during the
+// call. A dialog procedure that answers stores the result with DWL_MSGRESULT.
+constexpr UINT WM_NOTIFY = 0x004E;
+
+struct NMHDR {
+  HWND hwndFrom;    // the control
+  UINT_PTR idFrom;  // its id
+  UINT code;        // the notification, one of the control's *N_* codes
+};
+
+// ---- Date and time picker (DTS_TIMEFORMAT) --------------------------------------------------
+//
+// A one-line field that shows a time in the device's own short time format (12- or 24-hour
+// from the device's locale, as GetLocaleInfoW's LOCALE_SSHORTTIME gives it; "9:05" in
+// ru-RU, "9:05 AM" in en-US): hour, minute and, in the 12-hour format, AM/PM are its
+// fields. Only the time format exists; the date of the record is kept as set.
+//
+// Keys, as the handheld's soft-key devices take them: with the focus on the picker, Up and
+// Down still move the focus between the dialog's controls. Left and Right pick a field
+// (Right the first, Left the last), which is then shown highlighted; while a field is
+// picked, Up and Down change it with wrap-around (the hour steps through all 24 hours, so
+// AM/PM follows it; the minute wraps 59 to 0 without carrying; AM/PM toggles), Left and
+// Right move to the neighbouring field, and past the first or the last field, or with
+// Enter, no field is picked any more. Losing the focus drops the pick too. A tap on a field
+// picks it; a tap on the up or down arrow at the right end (DTS_UPDOWN, part of
+// DTS_TIMEFORMAT) changes the picked field, or the first one when none is picked.
+//
+// Every change made by the user sends WM_NOTIFY DTN_DATETIMECHANGE (an NMDATETIMECHANGE,
+// GDT_VALID, the new time) to the parent; DTM_SETSYSTEMTIME does not.
+
+constexpr const WCHAR* DATETIMEPICK_CLASSW = u"SysDateTimePick32";
+
+constexpr DWORD DTS_UPDOWN = 0x0001;
+constexpr DWORD DTS_TIMEFORMAT = 0x0009;  // includes DTS_UPDOWN
+
+constexpr UINT DTM_FIRST = 0x1000;
+// lParam: SYSTEMTIME* to fill; answers GDT_VALID, or GDT_ERROR for a null record.
+constexpr UINT DTM_GETSYSTEMTIME = DTM_FIRST + 1;
+// wParam: GDT_VALID; lParam: the SYSTEMTIME to show. Answers TRUE, or FALSE (nothing
+// changes) for a null record, an invalid date or time, or another wParam: a picker without
+// DTS_SHOWNONE always holds a time.
+constexpr UINT DTM_SETSYSTEMTIME = DTM_FIRST + 2;
+
+constexpr LRESULT GDT_ERROR = -1;
+constexpr WPARAM GDT_VALID = 0;
+
+constexpr UINT DTN_DATETIMECHANGE = 0u - 759u;
+
+struct NMDATETIMECHANGE {
+  NMHDR nmhdr;
+  DWORD dwFlags;  // GDT_VALID
+  SYSTEMTIME st;  // the time now shown
+};
 
 // Registers the controls' classes that exist. Nothing to fail.
 void InitCommonControls();

@@ -11,6 +11,8 @@ constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
 constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;
 
 constexpr LCTYPE LOCALE_ITIME = 0x23;  // "0" 12-hour with AM/PM, "1" 24-hour
+// The short time picture, hours and minutes ("H:mm", "h:mm tt"), in GetTimeFormatW's letters.
+constexpr LCTYPE LOCALE_SSHORTTIME = 0x79;
 constexpr LCTYPE LOCALE_SDAYNAME1 = 0x2A;  // Monday; ...7 is Sunday
 constexpr LCTYPE LOCALE_SDAYNAME2 = 0x2B;
 constexpr LCTYPE LOCALE_SDAYNAME3 = 0x2C;

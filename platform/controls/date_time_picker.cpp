@@ -1,0 +1,457 @@
+// The date and time picker in its time format: the device's short time format shown as
+// fields (hour, minute, AM/PM) that the arrow keys and the stylus pick and change.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/device.h"
+#include "base/time_picture.h"
+#include "controls/controls.h"
+#include "corv/controls.h"
+#include "corv/locale_info.h"
+#include "window/window_system.h"
+
+namespace {
+
+constexpr COLORREF FaceColour = RGB(255, 255, 255);
+constexpr COLORREF TextColour = RGB(0, 0, 0);
+constexpr COLORREF DisabledTextColour = RGB(128, 128, 128);
+constexpr COLORREF FrameColour = RGB(0, 0, 0);
+constexpr COLORREF FocusColour = RGB(16, 40, 96);
+constexpr COLORREF PickedColour = RGB(16, 40, 96);
+constexpr COLORREF PickedTextColour = RGB(255, 255, 255);
+constexpr int TextMarginAt96Dpi = 3;
+constexpr int PictureCapacity = 64;
+constexpr int FieldTextCapacity = 32;
+constexpr int NoField = -1;
+constexpr const WCHAR* FallbackPicture = u"H:mm";
+
+struct PickerState {
+  SYSTEMTIME time{};     // the time shown; its date stays as DTM_SETSYSTEMTIME left it
+  int picked = NoField;  // the picked field (0 = the first of the picture), or NoField
+  bool focused = false;  // it has the keyboard focus
+  HFONT font = nullptr;  // WM_SETFONT's; null draws with the system font
+};
+
+// One run of the time picture as shown: a field (letter and run) or literal text, with
+// its place across the control in pixels.
+struct PickerElement {
+  char16_t letter = 0;  // 0 for literal text
+  std::u16string text;
+  int left = 0;
+  int right = 0;
+  int field = NoField;  // which field it is, for the letters that can be changed
+};
+
+enum class FieldKind { hour, minute, second, marker, none };
+
+FieldKind Picker_FieldKind(char16_t letter) {
+  switch (letter) {
+    case u'H':
+    case u'h':
+      return FieldKind::hour;
+    case u'm':
+      return FieldKind::minute;
+    case u's':
+      return FieldKind::second;
+    case u't':
+      return FieldKind::marker;
+    default:
+      return FieldKind::none;
+  }
+}
+
+int scaled(int pixels) { return pixels * corv::device_config().dots_per_inch / 96; }
+
+PickerState* Picker_GetState(HWND window) {
+  return reinterpret_cast<PickerState*>(GetWindowLongW(window, 0));
+}
+
+bool Picker_HasArrows(HWND window) {
+  return (static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)) & DTS_UPDOWN) != 0;
+}
+
+// The device's short time picture, read at every use so that the picker follows the
+// device's locale.
+std::u16string Picker_Picture() {
+  WCHAR picture[PictureCapacity] = {};
+  if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTTIME, picture, PictureCapacity) == 0) {
+    return FallbackPicture;
+  }
+  return picture;
+}
+
+std::u16string Picker_FieldText(const SYSTEMTIME& time, char16_t letter, int run) {
+  std::u16string picture(static_cast<size_t>(run), letter);
+  WCHAR text[FieldTextCapacity] = {};
+  if (GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &time, picture.c_str(), text, FieldTextCapacity) ==
+      0) {
+    return std::u16string();
+  }
+  return text;
+}
+
+// The arrows' box at the right end: as wide as three quarters of the control's height.
+RECT Picker_ArrowBox(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  if (!Picker_HasArrows(window)) return RECT{client.right, 0, client.right, client.bottom};
+  int width = std::max<int>((client.bottom - client.top) * 3 / 4, scaled(8));
+  return RECT{client.right - width, 0, client.right, client.bottom};
+}
+
+std::vector<PickerElement> Picker_Layout(const PickerState& state) {
+  std::vector<PickerElement> elements;
+  int fields = 0;
+  corv::scan_picture(Picker_Picture(),
+                     [&](char16_t letter, int run, const std::u16string& literal) {
+                       PickerElement element;
+                       element.letter = letter;
+                       if (letter == 0) {
+                         element.text = literal;
+                       } else {
+                         element.text = Picker_FieldText(state.time, letter, run);
+                         if (Picker_FieldKind(letter) != FieldKind::none) element.field = fields++;
+                       }
+                       elements.push_back(std::move(element));
+                     });
+  HDC context = CreateCompatibleDC(nullptr);
+  HGDIOBJ previous = state.font != nullptr ? SelectObject(context, state.font) : nullptr;
+  int x = scaled(TextMarginAt96Dpi);
+  for (PickerElement& element : elements) {
+    SIZE size{};
+    GetTextExtentPoint32W(context, element.text.c_str(), static_cast<int>(element.text.size()),
+                          &size);
+    element.left = x;
+    element.right = x + size.cx;
+    x = element.right;
+  }
+  if (previous != nullptr) SelectObject(context, previous);
+  DeleteDC(context);
+  return elements;
+}
+
+int Picker_FieldCount(const PickerState& state) {
+  int count = 0;
+  for (const PickerElement& element : Picker_Layout(state)) {
+    if (element.field != NoField) ++count;
+  }
+  return count;
+}
+
+char16_t Picker_FieldLetter(const PickerState& state, int field) {
+  for (const PickerElement& element : Picker_Layout(state)) {
+    if (element.field == field) return element.letter;
+  }
+  return 0;
+}
+
+void Picker_Redraw(HWND window) { InvalidateRect(window, nullptr, FALSE); }
+
+void Picker_FillFrame(HDC context, const RECT& rect, COLORREF colour) {
+  HBRUSH brush = CreateSolidBrush(colour);
+  RECT edges[] = {{rect.left, rect.top, rect.right, rect.top + 1},
+                  {rect.left, rect.bottom - 1, rect.right, rect.bottom},
+                  {rect.left, rect.top, rect.left + 1, rect.bottom},
+                  {rect.right - 1, rect.top, rect.right, rect.bottom}};
+  for (const RECT& edge : edges) FillRect(context, &edge, brush);
+  DeleteObject(brush);
+}
+
+// A triangle pointing up or down, centred on (x, y), rows of odd widths.
+void Picker_DrawArrow(HDC context, int x, int y, int half_width, bool up, COLORREF colour) {
+  HBRUSH brush = CreateSolidBrush(colour);
+  int rows = half_width + 1;
+  int top = y - rows / 2;
+  for (int row = 0; row < rows; ++row) {
+    int half = up ? row : rows - 1 - row;
+    RECT line{x - half, top + row, x + half + 1, top + row + 1};
+    FillRect(context, &line, brush);
+  }
+  DeleteObject(brush);
+}
+
+void Picker_PaintArrows(HWND window, HDC context, COLORREF colour) {
+  if (!Picker_HasArrows(window)) return;
+  RECT box = Picker_ArrowBox(window);
+  HBRUSH brush = CreateSolidBrush(FrameColour);
+  RECT separator{box.left, box.top, box.left + 1, box.bottom};
+  FillRect(context, &separator, brush);
+  DeleteObject(brush);
+  int middle_x = (box.left + 1 + box.right) / 2;
+  int height = box.bottom - box.top;
+  int half_width = std::max(1, std::min(box.right - box.left, height / 2) / 2 - 1);
+  Picker_DrawArrow(context, middle_x, box.top + height / 4, half_width, true, colour);
+  Picker_DrawArrow(context, middle_x, box.top + height * 3 / 4, half_width, false, colour);
+}
+
+void Picker_Paint(HWND window, PickerState* state, HDC context) {
+  RECT client{};
+  GetClientRect(window, &client);
+  bool enabled = IsWindowEnabled(window) != FALSE;
+  // The parent may colour the face as it colours an edit (WM_CTLCOLOREDIT).
+  SetTextColor(context, TextColour);
+  SetBkColor(context, FaceColour);
+  auto brush = reinterpret_cast<HBRUSH>(SendMessageW(GetParent(window), WM_CTLCOLOREDIT,
+                                                     reinterpret_cast<WPARAM>(context),
+                                                     reinterpret_cast<LPARAM>(window)));
+  HBRUSH made = nullptr;
+  if (brush == nullptr) brush = made = CreateSolidBrush(FaceColour);
+  FillRect(context, &client, brush);
+  if (made != nullptr) DeleteObject(made);
+  Picker_FillFrame(context, client, FrameColour);
+  if (state == nullptr) return;
+  if (state->focused && state->picked == NoField) {
+    RECT inner{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
+    Picker_FillFrame(context, inner, FocusColour);
+  }
+
+  HGDIOBJ previous_font = state->font != nullptr ? SelectObject(context, state->font) : nullptr;
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(context, &metrics);
+  int top = (client.bottom - metrics.tmHeight) / 2;
+  RECT text_area{1, 1, Picker_ArrowBox(window).left, client.bottom - 1};
+  SetBkMode(context, TRANSPARENT);
+  COLORREF colour = enabled ? TextColour : DisabledTextColour;
+  for (const PickerElement& element : Picker_Layout(*state)) {
+    bool picked = state->focused && element.field != NoField && element.field == state->picked;
+    if (picked) {
+      RECT highlight{element.left - 1, client.top + 2, element.right + 1, client.bottom - 2};
+      HBRUSH picked_brush = CreateSolidBrush(PickedColour);
+      FillRect(context, &highlight, picked_brush);
+      DeleteObject(picked_brush);
+    }
+    SetTextColor(context, picked ? PickedTextColour : colour);
+    ExtTextOutW(context, element.left, top, ETO_CLIPPED, &text_area, element.text.c_str(),
+                static_cast<UINT>(element.text.size()), nullptr);
+  }
+  if (previous_font != nullptr) SelectObject(context, previous_font);
+  Picker_PaintArrows(window, context, colour);
+}
+
+void Picker_OnPaint(HWND window, PickerState* state) {
+  PAINTSTRUCT paint{};
+  HDC context = BeginPaint(window, &paint);
+  if (context == nullptr) return;
+  Picker_Paint(window, state, context);
+  EndPaint(window, &paint);
+}
+
+void Picker_NotifyChange(HWND window, const PickerState& state) {
+  NMDATETIMECHANGE change{};
+  change.nmhdr.hwndFrom = window;
+  change.nmhdr.idFrom = static_cast<UINT_PTR>(GetWindowLongW(window, GWL_ID));
+  change.nmhdr.code = DTN_DATETIMECHANGE;
+  change.dwFlags = static_cast<DWORD>(GDT_VALID);
+  change.st = state.time;
+  SendMessageW(GetParent(window), WM_NOTIFY, change.nmhdr.idFrom,
+               reinterpret_cast<LPARAM>(&change));
+}
+
+int wrapped(int value, int modulus) { return ((value % modulus) + modulus) % modulus; }
+
+// Up (+1) or down (-1) on the picked field, wrapping within it.
+void Picker_StepField(HWND window, PickerState* state, int direction) {
+  if (state == nullptr || state->picked == NoField) return;
+  SYSTEMTIME& time = state->time;
+  constexpr int HoursPerDay = 24;
+  constexpr int HalfDay = 12;
+  constexpr int MinutesPerHour = 60;
+  constexpr int SecondsPerMinute = 60;
+  switch (Picker_FieldKind(Picker_FieldLetter(*state, state->picked))) {
+    case FieldKind::hour:
+      time.wHour = static_cast<WORD>(wrapped(time.wHour + direction, HoursPerDay));
+      break;
+    case FieldKind::minute:
+      time.wMinute = static_cast<WORD>(wrapped(time.wMinute + direction, MinutesPerHour));
+      break;
+    case FieldKind::second:
+      time.wSecond = static_cast<WORD>(wrapped(time.wSecond + direction, SecondsPerMinute));
+      break;
+    case FieldKind::marker:
+      time.wHour = static_cast<WORD>(wrapped(time.wHour + HalfDay, HoursPerDay));
+      break;
+    case FieldKind::none:
+      return;
+  }
+  Picker_Redraw(window);
+  Picker_NotifyChange(window, *state);
+}
+
+void Picker_Pick(HWND window, PickerState* state, int field) {
+  if (state == nullptr || state->picked == field) return;
+  state->picked = field;
+  Picker_Redraw(window);
+}
+
+// Right picks the next field and Left the previous one; from no field they pick the first
+// or the last, and past either end no field is picked.
+void Picker_MovePick(HWND window, PickerState* state, int direction) {
+  if (state == nullptr) return;
+  int count = Picker_FieldCount(*state);
+  if (count == 0) return;
+  int next = 0;
+  if (state->picked == NoField) {
+    next = direction > 0 ? 0 : count - 1;
+  } else {
+    next = state->picked + direction;
+    if (next < 0 || next >= count) next = NoField;
+  }
+  Picker_Pick(window, state, next);
+}
+
+void Picker_KeyDown(HWND window, PickerState* state, WPARAM key) {
+  if (state == nullptr || !IsWindowEnabled(window)) return;
+  switch (key) {
+    case VK_LEFT:
+      Picker_MovePick(window, state, -1);
+      break;
+    case VK_RIGHT:
+      Picker_MovePick(window, state, 1);
+      break;
+    case VK_UP:
+      Picker_StepField(window, state, 1);
+      break;
+    case VK_DOWN:
+      Picker_StepField(window, state, -1);
+      break;
+    case VK_RETURN:
+      Picker_Pick(window, state, NoField);
+      break;
+    default:
+      break;
+  }
+}
+
+// Left and Right always belong to the picker; Up, Down and Enter only while a field is
+// picked, so that otherwise they move the focus and press the default button as usual.
+LRESULT Picker_DialogCode(const PickerState* state, WPARAM key) {
+  bool picking = state != nullptr && state->picked != NoField;
+  switch (key) {
+    case VK_LEFT:
+    case VK_RIGHT:
+      return DLGC_WANTARROWS;
+    case VK_UP:
+    case VK_DOWN:
+      return picking ? DLGC_WANTARROWS : 0;
+    case VK_RETURN:
+      return picking ? DLGC_WANTALLKEYS : 0;
+    default:
+      return 0;
+  }
+}
+
+// A tap picks the field under it; one on the arrows steps the picked field (the first
+// when none is picked): the upper arrow up, the lower one down.
+void Picker_Tap(HWND window, PickerState* state, LPARAM lparam) {
+  if (state == nullptr || !IsWindowEnabled(window)) return;
+  SetFocus(window);
+  int x = GET_X_LPARAM(lparam);
+  int y = GET_Y_LPARAM(lparam);
+  RECT box = Picker_ArrowBox(window);
+  if (Picker_HasArrows(window) && x >= box.left) {
+    if (state->picked == NoField) Picker_Pick(window, state, 0);
+    Picker_StepField(window, state, y < (box.top + box.bottom) / 2 ? 1 : -1);
+    return;
+  }
+  for (const PickerElement& element : Picker_Layout(*state)) {
+    if (element.field != NoField && x >= element.left && x < element.right) {
+      Picker_Pick(window, state, element.field);
+      return;
+    }
+  }
+}
+
+void Picker_SetFocus(HWND window, PickerState* state, bool focused) {
+  if (state == nullptr) return;
+  state->focused = focused;
+  if (!focused) state->picked = NoField;
+  Picker_Redraw(window);
+}
+
+LRESULT Picker_GetSystemTime(const PickerState* state, SYSTEMTIME* time) {
+  if (state == nullptr || time == nullptr) return GDT_ERROR;
+  *time = state->time;
+  return static_cast<LRESULT>(GDT_VALID);
+}
+
+// A time whose fields are out of range leaves the picker as it was.
+LRESULT Picker_SetSystemTime(HWND window, PickerState* state, WPARAM flag, const SYSTEMTIME* time) {
+  if (state == nullptr || time == nullptr || flag != GDT_VALID) return FALSE;
+  FILETIME as_file_time{};
+  SYSTEMTIME checked{};
+  if (!SystemTimeToFileTime(time, &as_file_time) ||
+      !FileTimeToSystemTime(&as_file_time, &checked)) {
+    return FALSE;
+  }
+  state->time = checked;
+  Picker_Redraw(window);
+  return TRUE;
+}
+
+void Picker_Create(HWND window) {
+  auto* state = new PickerState;
+  GetLocalTime(&state->time);
+  SetWindowLongW(window, 0, reinterpret_cast<LONG_PTR>(state));
+}
+
+LRESULT DateTimePickerWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  PickerState* state = Picker_GetState(window);
+  switch (message) {
+    case WM_CREATE:
+      Picker_Create(window);
+      return 0;
+    case WM_NCDESTROY:
+      delete state;
+      SetWindowLongW(window, 0, 0);
+      return 0;
+    case WM_PAINT:
+      Picker_OnPaint(window, state);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // the painting fills the whole control
+    case WM_SETFONT:
+      if (state != nullptr) state->font = reinterpret_cast<HFONT>(wparam);
+      if (LOWORD(lparam) != 0) Picker_Redraw(window);
+      return 0;
+    case WM_GETFONT:
+      return state != nullptr ? reinterpret_cast<LRESULT>(state->font) : 0;
+    case WM_ENABLE:
+      Picker_Redraw(window);
+      return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      Picker_SetFocus(window, state, message == WM_SETFOCUS);
+      return 0;
+    case WM_GETDLGCODE:
+      return Picker_DialogCode(state, wparam);
+    case WM_KEYDOWN:
+      Picker_KeyDown(window, state, wparam);
+      return 0;
+    case WM_LBUTTONDOWN:
+      Picker_Tap(window, state, lparam);
+      return 0;
+    case DTM_GETSYSTEMTIME:
+      return Picker_GetSystemTime(state, reinterpret_cast<SYSTEMTIME*>(lparam));
+    case DTM_SETSYSTEMTIME:
+      return Picker_SetSystemTime(window, state, wparam,
+                                  reinterpret_cast<const SYSTEMTIME*>(lparam));
+    default:
+      return DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+}  // namespace
+
+namespace corv::controls {
+
+void register_date_time_picker_class() {
+  if (window::find_class(DATETIMEPICK_CLASSW) != nullptr) return;
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = DateTimePickerWindowProc;
+  window_class.cbWndExtra = sizeof(LONG_PTR);
+  window_class.lpszClassName = DATETIMEPICK_CLASSW;
+  RegisterClassW(&window_class);
+}
+
+}  // namespace corv::controls
