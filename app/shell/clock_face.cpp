@@ -59,13 +59,6 @@ SIZE BackgroundSize() {
   return SIZE{240, 266};
 }
 
-RECT SilencedIconRect() {
-  const ClockLayoutRecord& layout = ClockLayout;
-  LONG x = ScreenClass == -1 ? layout.AreaLeft - 2 : layout.AreaLeft + 2;
-  LONG y = ScreenClass == 0 ? layout.ClockTop - 10 : layout.ClockTop + StripY;
-  return RECT{x, y, x + IconSize, y + IconSize};
-}
-
 // Erases the rectangle from the background and draws the bitmap over it with black
 // transparent; without a bitmap only the erasing happens.
 void DrawBitmapAt(const RECT& rect, HBITMAP bitmap) {
@@ -195,6 +188,13 @@ HBITMAP LoadTintedBitmap(HINSTANCE instance, WORD id, COLORREF colour) {
     }
   }
   return section;
+}
+
+RECT SilencedIconRect() {
+  const ClockLayoutRecord& layout = ClockLayout;
+  LONG x = ScreenClass == -1 ? layout.AreaLeft - 2 : layout.AreaLeft + 2;
+  LONG y = ScreenClass == 0 ? layout.ClockTop - 10 : layout.ClockTop + StripY;
+  return RECT{x, y, x + IconSize, y + IconSize};
 }
 
 void LoadClockFace(HINSTANCE instance) {
