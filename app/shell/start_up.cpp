@@ -65,6 +65,9 @@ int WinMain(HINSTANCE instance, HINSTANCE previous_instance, LPWSTR command_line
   ReloadOnActivate = FALSE;
   AlarmRinging = 0;
 
+  // A ring that never ended left the device at its alarm's level.
+  RestoreVolumeAfterCrashedRing();
+
   // 10. No snooze is pending after a start.
   SetSnoozePending(false);
 

@@ -23,6 +23,7 @@ bool RingsWithOwnVolume() {
 void RestoreVolumeAndProfile() {
   SetWaveVolume(SavedWaveVolume);
   if (IsOsVersion5 && ProfileWasVibrate) SoundProfileSetVibrate();
+  ForgetRingVolumeRecord();
 }
 
 // Step 6 of RingPlay, and each repetition. The power-on report is dropped first, so that
@@ -57,12 +58,13 @@ bool RingPlay(LPCWSTR path, bool applyAlarmVolume) {
 
   // 2. The alarm's own volume, and sound on while it rings.
   bool ownVolume = applyAlarmVolume && RingsWithOwnVolume();
+  // What it was before is recorded first, so that a crash during the ring cannot keep the
+  // device at the alarm's level.
   if (ownVolume) {
-    if (IsOsVersion5) {
-      ProfileWasVibrate = SoundProfileIsVibrate() ? 1 : 0;
-      if (ProfileWasVibrate) SoundProfileSetOn();
-    }
+    ProfileWasVibrate = IsOsVersion5 && SoundProfileIsVibrate() ? 1 : 0;
     SavedWaveVolume = GetWaveVolume();
+    KeepRingVolumeRecord();
+    if (ProfileWasVibrate) SoundProfileSetOn();
     SetAlarmVolumeStep(AlarmTable[RingingAlarmIndex].Volume);
   }
 

@@ -142,3 +142,10 @@ void SetAlarmVolumeStep(LONG step);
 bool SoundProfileIsVibrate();
 void SoundProfileSetVibrate();
 void SoundProfileSetOn();
+// The record of SavedWaveVolume and ProfileWasVibrate in the registry while a ring has the
+// device at its own level: kept before the level changes, forgotten once it is put back.
+void KeepRingVolumeRecord();
+void ForgetRingVolumeRecord();
+// At start-up: a record left by a ring that never ended (the program crashed) puts the
+// volume and the profile back as they were before that ring.
+void RestoreVolumeAfterCrashedRing();

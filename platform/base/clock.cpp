@@ -171,17 +171,19 @@ int64_t now_utc_ms(const DeviceConfig& config) {
 
 // Moves the device clock so that it reads utc_ms now: the frozen instant when the clock
 // is pinned, the offset from host UTC otherwise.
-void set_device_clock(const DeviceConfig& config, int64_t utc_ms) {
+// False when device.conf could not keep the new clock.
+bool set_device_clock(const DeviceConfig& config, int64_t utc_ms) {
   SYSTEMTIME local = utc_to_local(*zone_of(config), utc_ms);
   SYSTEMTIME frozen{};
   if (frozen_time(config, frozen)) {
-    set_device_property("clock_frozen", format_local_time(local));
+    if (!set_device_property("clock_frozen", format_local_time(local))) return false;
     LogLine("time.set").add("local", format_local_time(local)).add("frozen", true).write();
-    return;
+    return true;
   }
   int64_t offset = utc_ms - host_utc_ms();
-  set_device_property("clock_offset_ms", std::to_string(offset));
+  if (!set_device_property("clock_offset_ms", std::to_string(offset))) return false;
   LogLine("time.set").add("local", format_local_time(local)).add("offset_ms", offset).write();
+  return true;
 }
 
 // Reads exactly `count` decimal digits at text[at].
@@ -259,7 +261,7 @@ bool is_known_time_zone(const std::string& zone) { return find_zone(zone) != nul
 
 bool set_device_time_zone(const std::string& zone) {
   if (!zone.empty() && !is_known_time_zone(zone)) return false;
-  set_device_property("time_zone", zone);
+  if (!set_device_property("time_zone", zone)) return false;
   LogLine("tz.set").add("zone", zone).add("effective", device_time_zone_id()).write();
   return true;
 }
@@ -290,11 +292,17 @@ BOOL SetLocalTime(const SYSTEMTIME* local_time) {
   if (corv::frozen_time(config, frozen)) {
     // Pinned: keep the local time as given, so it reads back unchanged.
     std::string text = corv::format_local_time(corv::unix_ms_to_system_time(wall_ms));
-    corv::set_device_property("clock_frozen", text);
+    if (!corv::set_device_property("clock_frozen", text)) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return FALSE;
+    }
     corv::LogLine("time.set").add("local", text).add("frozen", true).write();
     return TRUE;
   }
-  corv::set_device_clock(config, corv::local_to_utc(*corv::zone_of(config), wall_ms));
+  if (!corv::set_device_clock(config, corv::local_to_utc(*corv::zone_of(config), wall_ms))) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return FALSE;
+  }
   return TRUE;
 }
 
@@ -304,7 +312,10 @@ BOOL SetSystemTime(const SYSTEMTIME* universal_time) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  corv::set_device_clock(corv::device_config(), utc_ms);
+  if (!corv::set_device_clock(corv::device_config(), utc_ms)) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return FALSE;
+  }
   return TRUE;
 }
 

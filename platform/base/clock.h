@@ -50,7 +50,7 @@ std::string device_time_zone_id();
 // Whether ICU knows the zone ("Europe/Moscow", "Etc/GMT-3", ...).
 bool is_known_time_zone(const std::string& zone);
 // Sets the device's zone (empty: follow the host's) and logs "tz.set". False, changing
-// nothing, for a zone ICU does not know.
+// nothing, for a zone ICU does not know or when device.conf could not be written.
 bool set_device_time_zone(const std::string& zone);
 
 // "YYYY-MM-DDTHH:MM:SS.mmm", the form of clock_frozen and of the log's times.

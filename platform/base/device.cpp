@@ -8,10 +8,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "base/atomic_file.h"
 #include "base/device_log.h"
 
 namespace corv {
@@ -115,6 +117,9 @@ DeviceConfig parse_config(std::istream& in, BadValues& bad) {
   if (auto found = values.find("sound_profile"); found != values.end()) {
     config.sound_profile = found->second;
   }
+  if (auto found = values.find("power_state"); found != values.end()) {
+    config.power_state = found->second;
+  }
   if (auto found = values.find("host_programs"); found != values.end()) {
     config.host_programs = found->second;
   }
@@ -211,19 +216,26 @@ DeviceConfig device_config() {
   return config;
 }
 
-void set_device_property(const std::string& key, const std::string& value) {
+bool set_device_property(const std::string& key, const std::string& value) {
   ensure_device_folder();
   fs::path path = config_path();
   fs::path lock_path = device_run_folder() / "device.conf.lock";
-  int lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  int lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (lock >= 0) ::flock(lock, LOCK_EX);
 
+  int cause = 0;
   std::vector<std::string> lines;
   bool replaced = false;
+  bool readable = true;
   {
     std::ifstream in(path);
+    // A file that is there but cannot be read must not be replaced by its one new line.
+    if (!in && ::access(path.c_str(), F_OK) == 0) {
+      readable = false;
+      cause = errno;
+    }
     std::string line;
-    while (std::getline(in, line)) {
+    while (readable && std::getline(in, line)) {
       std::string content = trim(line);
       size_t equals = content.find('=');
       if (!content.empty() && content[0] != '#' && equals != std::string::npos &&
@@ -234,19 +246,27 @@ void set_device_property(const std::string& key, const std::string& value) {
       }
       lines.push_back(line);
     }
+    if (readable && in.bad()) {
+      readable = false;
+      cause = EIO;
+    }
   }
   if (!replaced) lines.push_back(key + " = " + value);
 
-  // Write a new file and rename it over the old one, so a reader sees one or the other.
-  fs::path temporary = path;
-  temporary += ".new." + std::to_string(::getpid());
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    for (const std::string& line : lines) out << line << '\n';
-  }
-  std::error_code error;
-  fs::rename(temporary, path, error);
+  std::string text;
+  for (const std::string& line : lines) text += line + '\n';
+  bool written = readable && replace_file_atomically(path, text);
+  if (!written && readable) cause = errno;
   if (lock >= 0) ::close(lock);
+  if (!written) {
+    LogLine("device.write.failed")
+        .add("path", path.string())
+        .add("key", key)
+        .add("error", std::strerror(cause))
+        .write();
+    errno = cause;
+  }
+  return written;
 }
 
 }  // namespace corv

@@ -40,6 +40,8 @@ struct DeviceConfig {
   std::string sound_profile = "sound";
   // How often the device was switched off and on (corv power cycle).
   uint64_t power_cycles = 0;
+  // The power state last asked for (SetSystemPowerState): "on", "off", "suspend", ...
+  std::string power_state;
   // Storage cards: name below the device root and the host folder it shows.
   std::vector<std::pair<std::string, std::string>> storage_cards;
   // Host folder the installer put the built programs' host binaries in.
@@ -64,7 +66,9 @@ struct DeviceConfig {
 // A snapshot of device.conf as it is now.
 DeviceConfig device_config();
 // Sets one property in device.conf, keeping every other line; atomic for readers and
-// serialised between writers.
-void set_device_property(const std::string& key, const std::string& value);
+// serialised between writers. False when device.conf could not be written (a full disk, a
+// read-only folder): the old file stays whole, the log says "device.write.failed" and errno
+// holds the cause.
+bool set_device_property(const std::string& key, const std::string& value);
 
 }  // namespace corv

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "base/atomic_file.h"
 #include "base/device.h"
 #include "base/unicode.h"
 #include "corv/datetime.h"
@@ -56,11 +57,8 @@ void trim_log(const std::string& path) {
     size_t cut = content.find('\n', content.size() / 2);
     if (cut != std::string::npos) {
       std::string kept = content.substr(cut + 1);
-      std::string temporary = path + ".trim." + std::to_string(::getpid());
-      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-      out << kept;
-      out.close();
-      std::rename(temporary.c_str(), path.c_str());
+      // On a full disk the log stays as it is rather than being cut to nothing.
+      replace_file_atomically(path, kept);
     }
   }
   ::close(lock);
@@ -73,11 +71,21 @@ std::string json_quote(std::string_view text) {
   for (char c : text) {
     auto byte = static_cast<unsigned char>(c);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (byte < 0x20) {
           char escaped[8];

@@ -56,7 +56,13 @@ DWORD SetSystemPowerState(LPCWSTR state_name, DWORD state, DWORD flags) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return ERROR_INVALID_PARAMETER;
   }
-  corv::set_device_property("power_state", name);
+  // The manager asks for "on" at every event it handles: the disk is written only when the
+  // state changes.
+  if (corv::device_config().power_state != name &&
+      !corv::set_device_property("power_state", name)) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return ERROR_WRITE_FAULT;
+  }
   char state_text[16];
   std::snprintf(state_text, sizeof state_text, "0x%08X", state);
   char flags_text[16];

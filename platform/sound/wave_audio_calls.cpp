@@ -30,10 +30,12 @@ MMRESULT waveOutSetVolume(HWAVEOUT device, DWORD volume) {
   if (device != nullptr) return MMSYSERR_INVALHANDLE;
   char word[16];
   std::snprintf(word, sizeof word, "0x%08X", static_cast<unsigned>(volume));
-  corv::set_device_property("volume", word);
+  // The sound follows even when device.conf cannot keep the word (a full disk): a ring is
+  // still heard at its level, and the caller hears that the word was not kept.
+  bool kept = corv::set_device_property("volume", word);
   Engine::instance().apply_volume_word(volume);
   corv::LogLine("volume.set").add("word", static_cast<int64_t>(volume)).write();
-  return MMSYSERR_NOERROR;
+  return kept ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
 }
 
 MMRESULT waveOutReset(HWAVEOUT device) {
@@ -79,8 +81,8 @@ HRESULT SndSetSound(SND_EVENT event, const SNDFILEINFO* information, BOOL /*supp
     default:
       return E_INVALIDARG;
   }
-  corv::set_device_property("sound_profile", profile);
+  bool kept = corv::set_device_property("sound_profile", profile);
   Engine::instance().apply_muted(information->sstType != SND_SOUNDTYPE_ON);
   corv::LogLine("sound.profile").add("profile", profile).write();
-  return S_OK;
+  return kept ? S_OK : E_FAIL;
 }

@@ -82,7 +82,7 @@ std::u16string unescape(std::string_view text) {
 void replace_file(const fs::path& path, const std::string& content) {
   fs::path temporary = path;
   temporary += ".new" + std::to_string(::getpid());
-  int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (file < 0) return;
   bool written =
       ::write(file, content.data(), content.size()) == static_cast<ssize_t>(content.size());

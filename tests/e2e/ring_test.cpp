@@ -3,6 +3,7 @@
 // ringing dialog plays buzz.wav again and again at the alarm's volume step until the user
 // stops or snoozes it or the time limit ends it. What the device played is read from SDL's
 // disk driver, which writes it in real time into a FIFO.
+#include <signal.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "base/device.h"
 #include "base/unicode.h"
 #include "corv/notify.h"
+#include "corv/registry.h"
 #include "e2e/disk_audio_fixture.h"
 #include "platform/sound/sound_fixture.h"
 #include "support/host_program.h"
@@ -164,6 +166,29 @@ TEST_F(RingRoadTest, StopEndsTheRingRestoresTheVolumeAndArmsTheNextOccurrence) {
     EXPECT_GT(pause, 0.4);
     EXPECT_LT(pause, 0.8);
   }
+}
+
+TEST_F(RingRoadTest, TheNextStartPutsBackTheVolumeThatACrashDuringTheRingLeft) {
+  arm_alarm_three();
+  wait_for_ring();
+  EXPECT_EQ(device_config().volume, VolumeStepWord);
+  std::vector<std::string> starts = lines_of("process.main", "Corvane");
+  ASSERT_FALSE(starts.empty());
+  auto ringing = static_cast<pid_t>(json_number(starts.back(), "pid").value_or(0));
+  ASSERT_GT(ringing, 0);
+  ASSERT_EQ(::kill(ringing, SIGKILL), 0);
+  ASSERT_TRUE(wait_until([ringing] { return ::kill(ringing, 0) != 0; }));
+  EXPECT_EQ(device_config().volume, VolumeStepWord);
+
+  start_and_close_main_program();
+  EXPECT_EQ(device_config().volume, 0xFFFFFFFFu);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Marlstone\\Corvane", 0, 0, &key),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValueExW(key, u"SavedWaveVolume", nullptr, nullptr, nullptr, nullptr),
+            ERROR_FILE_NOT_FOUND)
+      << "the record outlived its restore";
+  RegCloseKey(key);
 }
 
 // Alarm 5 fires while alarm 3 rings: it does not ring and waits for its next occurrence.

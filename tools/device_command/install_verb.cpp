@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/atomic_file.h"
 #include "base/device.h"
 #include "base/unicode.h"
 #include "corv/files.h"
@@ -50,7 +51,7 @@ fs::path build_folder() {
   return self.parent_path().parent_path();
 }
 
-void write_default_config(const fs::path& path) {
+bool write_default_config(const fs::path& path) {
   DeviceConfig defaults;
   std::string text =
       "# Properties of this Corvane device, one \"key = value\" per line. A missing or bad\n"
@@ -78,15 +79,7 @@ void write_default_config(const fs::path& path) {
           "# off: no notification service is started, the calls only store what they get.\n" +
           "# headless = 1\n" + "# audio_driver = dummy\n" + "# audio_file = /path/to/output.raw\n" +
           "# notification_service = off\n";
-  // Written beside the final name and renamed, so no reader sees half a file.
-  fs::path temporary = path;
-  temporary += ".new." + std::to_string(::getpid());
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << text;
-  }
-  std::error_code error;
-  fs::rename(temporary, path, error);
+  return replace_file_atomically(path, text);
 }
 
 bool make_folder(std::u16string_view device_path) {
@@ -155,7 +148,7 @@ int install(const Arguments& arguments) {
   fs::path config = device_folder() / "device.conf";
   std::error_code error;
   if (!fs::exists(config, error)) {
-    write_default_config(config);
+    if (!write_default_config(config)) return print_not_written("install");
     std::printf("  config   %s (defaults)\n", config.c_str());
   }
 
@@ -190,8 +183,12 @@ int install(const Arguments& arguments) {
   // 4. The install record and where the host binaries came from.
   ok = write_install_record() && ok;
   if (!build.empty()) {
-    set_device_property("host_programs", build.string());
-    std::printf("  config   host_programs = %s\n", build.c_str());
+    if (set_device_property("host_programs", build.string())) {
+      std::printf("  config   host_programs = %s\n", build.c_str());
+    } else {
+      print_not_written("install");
+      ok = false;
+    }
   }
 
   // 5. As an installation's last step, the manager runs once, which leaves the device armed

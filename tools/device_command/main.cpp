@@ -1,6 +1,8 @@
 // corv-device: drives a device as a user or a test would. The device is $CORV_DEVICE
 // (./corv --device DIR sets it) or the default one.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -29,6 +31,12 @@ VerbRegistration::VerbRegistration(const char* name, const char* usage, VerbFunc
 int print_usage_error(const char* usage) {
   std::fprintf(stderr, "usage: corv %s\n", usage);
   return 2;
+}
+
+int print_not_written(const char* verb) {
+  std::fprintf(stderr, "corv %s: device.conf could not be written (%s); nothing was changed\n",
+               verb, std::strerror(errno));
+  return 1;
 }
 
 }  // namespace corv::device_command

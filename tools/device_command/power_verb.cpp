@@ -18,7 +18,9 @@ int power_verb(const Arguments& arguments) {
   if (arguments.size() != 1 || arguments[0] != "cycle") return print_usage_error(kUsage);
   ensure_device_folder();
   uint64_t cycles = device_config().power_cycles + 1;
-  set_device_property("power_cycles", std::to_string(cycles));
+  if (!set_device_property("power_cycles", std::to_string(cycles))) {
+    return print_not_written("power cycle");
+  }
   LogLine("power.cycle").add("count", static_cast<int64_t>(cycles)).write();
   std::printf("Device switched off and on (power-on %llu)\n",
               static_cast<unsigned long long>(cycles));

@@ -5,6 +5,7 @@
 // the same road in the program as the SDL window's input.
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -148,8 +149,17 @@ int screen_verb(const Arguments& arguments) {
       !parse_number(size.substr(by + 1), 1, MaxScreenSide, height)) {
     return print_usage_error(kScreenUsage);
   }
-  set_device_property("screen_width", std::to_string(width));
-  set_device_property("screen_height", std::to_string(height));
+  // The old height is put back when only the width could be written.
+  int old_width = device_config().screen_width;
+  if (!set_device_property("screen_width", std::to_string(width))) {
+    return print_not_written("screen");
+  }
+  if (!set_device_property("screen_height", std::to_string(height))) {
+    int cause = errno;
+    set_device_property("screen_width", std::to_string(old_width));
+    errno = cause;
+    return print_not_written("screen");
+  }
   // Every running program follows at once.
   std::set<pid_t> processes;
   for (const window::TopLevelEntry& entry : window::other_processes_windows()) {
@@ -170,7 +180,7 @@ int flavour_verb(const Arguments& arguments) {
     return print_usage_error(kFlavourUsage);
   }
   ensure_device_folder();
-  set_device_property("os_major", arguments[0]);
+  if (!set_device_property("os_major", arguments[0])) return print_not_written("flavour");
   std::printf("Operating system version %s.0 from the next start of each program\n",
               arguments[0].c_str());
   return 0;

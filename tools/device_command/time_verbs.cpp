@@ -40,6 +40,7 @@ int time_verb(const Arguments& arguments) {
       return 2;
     }
     if (!SetLocalTime(&time)) {
+      if (GetLastError() == ERROR_WRITE_FAULT) return print_not_written("time set");
       std::fprintf(stderr, "corv time set: the device refused %s\n", arguments[1].c_str());
       return 1;
     }
@@ -51,7 +52,9 @@ int time_verb(const Arguments& arguments) {
 
 int zone_verb(const Arguments& arguments) {
   if (arguments.size() != 2 || arguments[0] != "set") return print_usage_error(kZoneUsage);
-  if (!set_device_time_zone(arguments[1])) {
+  if (is_known_time_zone(arguments[1]) || arguments[1].empty()) {
+    if (!set_device_time_zone(arguments[1])) return print_not_written("tz set");
+  } else {
     std::fprintf(stderr,
                  "corv tz set: unknown time zone '%s' (give a zone name such as "
                  "Europe/Moscow or Etc/GMT-3)\n",

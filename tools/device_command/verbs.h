@@ -16,11 +16,14 @@ struct VerbRegistration {
 };
 
 int print_usage_error(const char* usage);
+// Says that device.conf was not written (errno says why) and that nothing changed; returns
+// the verb's exit code for it, 1.
+int print_not_written(const char* verb);
 
 }  // namespace corv::device_command
 
 #define CORV_VERB_JOIN2(a, b) a##b
 #define CORV_VERB_JOIN(a, b) CORV_VERB_JOIN2(a, b)
-#define CORV_VERB(name, usage, function)                                        \
-  static const corv::device_command::VerbRegistration CORV_VERB_JOIN(verb_, __LINE__)( \
-      name, usage, function)
+#define CORV_VERB(name, usage, function)                                                           \
+  static const corv::device_command::VerbRegistration CORV_VERB_JOIN(verb_, __LINE__)(name, usage, \
+                                                                                      function)

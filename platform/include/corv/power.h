@@ -11,8 +11,9 @@ constexpr DWORD POWER_STATE_RESET = 0x00800000;
 constexpr DWORD POWER_FORCE = 0x00001000;
 
 // Puts the device into a power state, by name (null: by the state flags). The device
-// records it as power_state in device.conf ("on", "off", ...) and logs "power.set".
-// Returns ERROR_SUCCESS, or ERROR_INVALID_PARAMETER when neither names a state.
+// records it as power_state in device.conf ("on", "off", ...; written only when it changes)
+// and logs "power.set". Returns ERROR_SUCCESS, ERROR_INVALID_PARAMETER when neither names a
+// state, or ERROR_WRITE_FAULT when device.conf could not keep a new state.
 DWORD SetSystemPowerState(LPCWSTR state_name, DWORD state, DWORD flags);
 
 // Keeps the device from going idle (the screen from blanking) for a while. Logs

@@ -2,8 +2,9 @@
 //
 // The volume word is the device's master level. The device has one volume control, like
 // the handheld's speaker: the low 16 bits set the level of every channel (0 silence, 0xFFFF
-// full level, linear) and the high 16 bits are kept but ignored. It is kept in device.conf (volume), so every process of the device sees
-// the same level. The vibrate and silent profiles mute the device's sound output.
+// full level, linear) and the high 16 bits are kept but ignored. It is kept in device.conf
+// (volume), so every process of the device sees the same level. The vibrate and silent profiles
+// mute the device's sound output.
 #pragma once
 
 #include "corv/shell.h"
@@ -11,6 +12,7 @@
 
 using MMRESULT = UINT;
 constexpr MMRESULT MMSYSERR_NOERROR = 0;
+constexpr MMRESULT MMSYSERR_ERROR = 1;
 constexpr MMRESULT MMSYSERR_INVALHANDLE = 5;
 constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
 
