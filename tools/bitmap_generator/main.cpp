@@ -32,6 +32,10 @@ constexpr Colour Yellow = 0xFFFF00;    // what tinting replaces
 constexpr Colour DimLabel = 0x404040;  // the AM or PM that does not apply
 constexpr Colour BellGrey = 0xC8C8D0;  // the silenced icon's bell
 constexpr Colour SlashRed = 0xE02828;  // and its stroke
+// The toolbar's images stand on the button face's grey, which the menu bar draws as
+// transparent.
+constexpr Colour ToolbarFace = 0xC0C0C0;
+constexpr Colour ToolbarInk = 0xF0F0F8;
 
 struct Point {
   double x;
@@ -314,6 +318,44 @@ Canvas silenced_icon() {
       },
       BellGrey);
   canvas.fill([&](double x, double y) { return near_slash(x, y, 1.0); }, SlashRed);
+  return canvas;
+}
+
+// The older flavour's toolbar: two 16 x 16 images side by side. Image 0, cancel snooze:
+// the sleeper's "Zz" struck through like the silenced bell. Image 1, settings: a gear.
+Canvas toolbar_images() {
+  constexpr int Side = 16;
+  Canvas canvas(2 * Side, Side);
+  canvas.fill([](double, double) { return true; }, ToolbarFace);
+  const std::vector<std::pair<Point, Point>> zz = {{{2.5, 3}, {9, 3}},     {{9, 3}, {2.5, 10}},
+                                                   {{2.5, 10}, {9, 10}},   {{9.5, 8}, {13.5, 8}},
+                                                   {{13.5, 8}, {9.5, 13}}, {{9.5, 13}, {13.5, 13}}};
+  Point slash_from{1.5, 14.5};
+  Point slash_to{14.5, 1.5};
+  canvas.fill(
+      [&](double x, double y) {
+        if (x >= Side || distance_to_segment({x, y}, slash_from, slash_to) <= 2.0) return false;
+        for (const auto& [a, b] : zz) {
+          if (distance_to_segment({x, y}, a, b) <= 0.9) return true;
+        }
+        return false;
+      },
+      ToolbarInk);
+  canvas.fill(
+      [&](double x, double y) {
+        return x < Side && distance_to_segment({x, y}, slash_from, slash_to) <= 1.0;
+      },
+      SlashRed);
+  constexpr double Teeth = 8;
+  canvas.fill(
+      [&](double x, double y) {
+        double dx = x - Side - 8;
+        double dy = y - 8;
+        double radius = std::hypot(dx, dy);
+        double outer = std::cos(Teeth * std::atan2(dy, dx)) > 0 ? 7.2 : 5.3;
+        return x >= Side && radius <= outer && radius >= 2.3;
+      },
+      ToolbarInk);
   return canvas;
 }
 
@@ -719,6 +761,8 @@ std::vector<Picture> draw_all() {
   colon(BitmapColonLitSmall, 20, 65, SmallFace, true, "small");
   colon(BitmapColonDarkSmall, 21, 70, SmallFace, false, "small");
   pictures.push_back({BitmapSilencedIconSmall, "small silenced icon", silenced_icon()});
+
+  pictures.push_back({BitmapToolbar, "toolbar images (cancel snooze, settings)", toolbar_images()});
 
   // The ringing dialogs: the large clock on portrait screens, the small one elsewhere.
   pictures.push_back(
