@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "corv/gdi.h"
 #include "corv/window.h"
 
 namespace corv::controls {
@@ -21,10 +20,6 @@ void register_edit_class();
 void register_list_box_class();
 void register_up_down_class();
 void register_list_view_class();
-
-// A rectangle filled with one colour, and a frame one pixel wide just inside a rectangle.
-void fill_colour(HDC context, const RECT& rect, COLORREF colour);
-void draw_frame(HDC context, const RECT& rect, COLORREF colour);
 
 // Between a list box and the up-down attached to it (a spinner); not for the programs.
 // To the list: wParam the up-down (0: none any more). It then shows one entry and hands

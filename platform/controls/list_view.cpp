@@ -4,20 +4,23 @@
 #include <string>
 #include <vector>
 
-#include "base/device.h"
 #include "base/unicode.h"
+#include "controls/control_paint.h"
 #include "controls/controls.h"
 #include "corv/controls.h"
 #include "window/window_system.h"
 
 namespace {
 
+using corv::controls::ControlTextColour;
+using corv::controls::fill_colour;
+using corv::controls::fill_frame;
+using corv::controls::HighlightColour;
+using corv::controls::HighlightTextColour;
+using corv::controls::scaled;
+
 constexpr COLORREF BackgroundColour = RGB(255, 255, 255);
-constexpr COLORREF TextColour = RGB(0, 0, 0);
-constexpr COLORREF SelectedColour = RGB(16, 40, 96);
-constexpr COLORREF SelectedTextColour = RGB(255, 255, 255);
-constexpr COLORREF InactiveSelectedColour = RGB(192, 192, 192);
-constexpr COLORREF FocusColour = RGB(16, 40, 96);
+constexpr COLORREF InactiveHighlightColour = RGB(192, 192, 192);
 constexpr COLORREF TrackColour = RGB(224, 224, 224);
 constexpr COLORREF ThumbColour = RGB(128, 128, 128);
 constexpr int MarginAt96Dpi = 2;
@@ -52,8 +55,6 @@ struct ListViewState {
   bool focused = false;                         // it has the keyboard focus
   HFONT font = nullptr;                         // WM_SETFONT's; null draws with the system font
 };
-
-int scaled(int pixels) { return pixels * corv::device_config().dots_per_inch / 96; }
 
 ListViewState* ListView_GetState(HWND window) {
   return reinterpret_cast<ListViewState*>(GetWindowLongW(window, 0));
@@ -157,31 +158,30 @@ void ListView_PaintRow(HWND window, const ListViewState& state, HDC context, int
                        : RECT{text_left - 1, row.top,
                               std::min<LONG>(row.right, text_left + extent.cx + 1), row.bottom};
   if (show_selection) {
-    corv::controls::fill_colour(context, highlight,
-                                state.focused ? SelectedColour : InactiveSelectedColour);
+    fill_colour(context, highlight, state.focused ? HighlightColour : InactiveHighlightColour);
   }
   if (icon.cx > 0 && ImageList_GetImageCount(state.image_lists[LVSIL_SMALL]) > item.image) {
     ImageList_Draw(state.image_lists[LVSIL_SMALL], item.image, context, icon_left,
                    row.top + (row.bottom - row.top - icon.cy) / 2, ILD_TRANSPARENT);
   }
-  SetTextColor(context, show_selection && state.focused ? SelectedTextColour : TextColour);
+  SetTextColor(context, show_selection && state.focused ? HighlightTextColour : ControlTextColour);
   DrawTextW(context, item.text.c_str(), static_cast<int>(item.text.size()), &text,
             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   if (state.focused && (item.state & LVIS_FOCUSED) != 0 && !show_selection) {
-    corv::controls::draw_frame(context, highlight, FocusColour);
+    fill_frame(context, highlight, HighlightColour, 1);
   }
 }
 
 void ListView_PaintScrollBar(HWND window, const ListViewState& state, HDC context) {
   if (!ListView_HasScrollBar(window, state)) return;
-  corv::controls::fill_colour(context, ListView_ScrollBar(window, state), TrackColour);
-  corv::controls::fill_colour(context, ListView_Thumb(window, state), ThumbColour);
+  fill_colour(context, ListView_ScrollBar(window, state), TrackColour);
+  fill_colour(context, ListView_Thumb(window, state), ThumbColour);
 }
 
 void ListView_Paint(HWND window, const ListViewState* state, HDC context) {
   RECT client{};
   GetClientRect(window, &client);
-  corv::controls::fill_colour(context, client, BackgroundColour);
+  fill_colour(context, client, BackgroundColour);
   if (state == nullptr) return;
   HGDIOBJ previous_font = state->font != nullptr ? SelectObject(context, state->font) : nullptr;
   SetBkMode(context, TRANSPARENT);
