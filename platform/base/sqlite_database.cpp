@@ -7,6 +7,7 @@
 #include <climits>
 #include <thread>
 
+#include "base/database_repair.h"
 #include "base/unicode.h"
 
 namespace corv::sqlite {
@@ -89,6 +90,8 @@ std::vector<uint8_t> Query::blob(int column) {
 
 int Connection::open(const std::string& path) {
   close();
+  // Checked once per connection, before anything reads it as if it were whole.
+  if (!database_is_sound(path)) repair_damaged_database(path);
   int result =
       sqlite3_open_v2(path.c_str(), &database_,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
