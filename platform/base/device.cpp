@@ -15,6 +15,7 @@
 
 #include "base/atomic_file.h"
 #include "base/device_log.h"
+#include "base/device_trust.h"
 
 namespace corv {
 namespace fs = std::filesystem;
@@ -28,8 +29,11 @@ fs::path device_folder() {
     data = xdg;
   } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != 0) {
     data = fs::path(home) / ".local" / "share";
+  } else if (fs::path home = account_home(); !home.empty()) {
+    // Never a shared folder such as /tmp, where another user could plant a device.
+    data = home / ".local" / "share";
   } else {
-    data = "/tmp";
+    return {};  // refused: see device_folder_refusal()
   }
   return data / "corvane" / "device";
 }
@@ -39,11 +43,14 @@ fs::path registry_database() { return device_folder() / "registry.db"; }
 fs::path device_run_folder() { return device_folder() / "run"; }
 
 void ensure_device_folder() {
+  fs::path folder = device_folder();
+  if (folder.empty()) return;
   std::error_code error;
+  fs::create_directories(folder.parent_path(), error);
+  // The folder, and run/ with its sockets, are the user's alone.
+  make_private_folder(folder);
+  make_private_folder(device_run_folder());
   fs::create_directories(device_root(), error);
-  fs::create_directories(device_run_folder(), error);
-  // Sockets live in run/: only the device's user may enter it.
-  ::chmod(device_run_folder().c_str(), 0700);
 }
 
 namespace {
@@ -177,6 +184,19 @@ ConfigCache& cache() {
 
 fs::path config_path() { return device_folder() / "device.conf"; }
 
+std::string read_without_following(const std::string& path) {
+  int file = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (file < 0) return {};
+  std::string text;
+  char buffer[4096];
+  ssize_t length;
+  while ((length = ::read(file, buffer, sizeof buffer)) > 0) {
+    text.append(buffer, static_cast<size_t>(length));
+  }
+  ::close(file);
+  return text;
+}
+
 DeviceConfig read_device_config(BadValues& bad) {
   ConfigCache& state = cache();
   std::lock_guard lock(state.mutex);
@@ -191,7 +211,8 @@ DeviceConfig read_device_config(BadValues& bad) {
     if (unchanged) return state.config;
   }
   if (exists) {
-    std::ifstream in(path);
+    // Read without following a link: device.conf names the programs' host folder.
+    std::istringstream in(read_without_following(path));
     state.config = parse_config(in, bad);
     state.modified = info.st_mtim;
     state.size = info.st_size;
