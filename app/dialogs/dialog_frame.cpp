@@ -16,6 +16,12 @@ HWND InitFullScreenDialog(HWND dialog, UINT menu_bar) {
   return bar.hwndMB;
 }
 
+void PassBackKeyOn(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (HIWORD(static_cast<uintptr_t>(lparam)) == VK_ESCAPE) {
+    SHSendBackToFocusWindow(message, wparam, lparam);
+  }
+}
+
 INT_PTR RunDialogTemplate(WORD template_id, HWND owner, DLGPROC procedure) {
   HRSRC found = FindResourceW(ProgramInstance, MAKEINTRESOURCEW(template_id), RT_DIALOG);
   if (found == nullptr) return -1;

@@ -7,6 +7,9 @@
 // the bar's window, or null when it could not be made.
 HWND InitFullScreenDialog(HWND dialog, UINT menu_bar);
 
+// WM_HOTKEY: the Back key goes on to the focus control (an edit erases a character).
+void PassBackKeyOn(UINT message, WPARAM wparam, LPARAM lparam);
+
 // Runs the dialog of the template with this number from the program's resources, modally;
 // EndDialog's result, or -1 when the template is missing.
 INT_PTR RunDialogTemplate(WORD template_id, HWND owner, DLGPROC procedure);

@@ -15,6 +15,13 @@ constexpr WORD DialogCountdownRingLandscape = 321;
 // The red alarm clock of the ringing dialogs: a picture control of a bitmap.
 constexpr WORD RingPictureId = 1000;
 
+// The about box and its one soft key, OK.
+constexpr WORD DialogAbout = 173;
+constexpr UINT MenuBarAbout = 314;
+
+// The alarm settings.
+constexpr WORD DialogAlarmSettings = 177;
+
 // Soft-key bars: snooze and stop; stop alone.
 constexpr UINT MenuBarAlarmRing = 318;
 constexpr UINT MenuBarCountdownRing = 319;

@@ -5,6 +5,7 @@
 
 #include <iterator>
 
+#include "app/resources/command_ids.h"
 #include "corv/shell_ui.h"
 #include "corv/window.h"
 
@@ -21,21 +22,23 @@ constexpr MenuItemTemplate Separator = {MF_SEPARATOR, 0, nullptr, nullptr, 0};
 // ---- Menu 172 (older flavour) ----
 
 const MenuItemTemplate FileItems172[] = {
-    {MF_STRING, 40005, u"Отменить Подремать"},
+    {MF_STRING, CommandCancelSnooze, u"Отменить Подремать"},
     Separator,
-    {MF_STRING, 40016, u"Отключить все сигналы"},
+    {MF_STRING, CommandSilenceAll, u"Отключить все сигналы"},
     Separator,
-    {MF_STRING, 40015, u"Спать"},
-    {MF_STRING, 40017, u"Обратный отсчет"},
-    {MF_STRING, 40013, u"Помощь"},
-    {MF_STRING, 40014, u"О программе"},
-    {MF_STRING, 40001, u"Выход"},
+    {MF_STRING, CommandSleep, u"Спать"},
+    {MF_STRING, CommandCountdown, u"Обратный отсчет"},
+    {MF_STRING, CommandHelp, u"Помощь"},
+    {MF_STRING, CommandAbout, u"О программе"},
+    {MF_STRING, CommandExit, u"Выход"},
 };
 
+// The older flavour opens the alarm settings from here too, as its first item.
 const MenuItemTemplate AlarmItems172[] = {
-    {MF_STRING, 40002, u"Настройки"},
-    {MF_STRING, 40018, u"Подремать"},
-    {MF_STRING, 40019, u"Перезвон"},
+    {MF_STRING, CommandAlarmSettings, u"Настройки Сигналов"},
+    {MF_STRING, CommandGeneralSettings, u"Настройки"},
+    {MF_STRING, CommandSnoozeTime, u"Подремать"},
+    {MF_STRING, CommandChime, u"Перезвон"},
 };
 
 const MenuItemTemplate Menu172[] = {
@@ -46,37 +49,37 @@ const MenuItemTemplate Menu172[] = {
 // ---- Menu 232 (soft-key flavour) ----
 
 const MenuItemTemplate ListenAndSleepItems[] = {
-    {MF_STRING, 40015, u"Послушать"},
+    {MF_STRING, CommandSleep, u"Послушать"},
     Separator,
-    {MF_STRING, 40024, u"Предыдущий"},
-    {MF_STRING, 40025, u"Стоп"},
-    {MF_STRING, 40026, u"Пауза"},
-    {MF_STRING, 40028, u"Следующий"},
+    {MF_STRING, CommandSleepPrevious, u"Предыдущий"},
+    {MF_STRING, CommandSleepStop, u"Стоп"},
+    {MF_STRING, CommandSleepPause, u"Пауза"},
+    {MF_STRING, CommandSleepNext, u"Следующий"},
 };
 
 const MenuItemTemplate CountdownItems[] = {
-    {MF_STRING, 40017, u"Начать Обратный отсчет"},
+    {MF_STRING, CommandCountdown, u"Начать Обратный отсчет"},
     Separator,
-    {MF_STRING, 40029, u"Окончить Обратный отсчет"},
+    {MF_STRING, CommandEndCountdown, u"Окончить Обратный отсчет"},
 };
 
 const MenuItemTemplate ToolsItems232[] = {
     {MF_POPUP, 0, u"Послушать и спать", ListenAndSleepItems, std::size(ListenAndSleepItems)},
     {MF_POPUP, 0, u"Обратный отсчет", CountdownItems, std::size(CountdownItems)},
-    {MF_STRING, 40019, u"Перезвон"},
+    {MF_STRING, CommandChime, u"Перезвон"},
 };
 
 const MenuItemTemplate MenuItems232[] = {
-    {MF_STRING, 40005, u"Отменить Подремать"},
+    {MF_STRING, CommandCancelSnooze, u"Отменить Подремать"},
     Separator,
-    {MF_STRING, 40016, u"Отключить все сигналы"},
+    {MF_STRING, CommandSilenceAll, u"Отключить все сигналы"},
     Separator,
-    {MF_STRING, 40030, u"Настройки Сигналов"},
-    {MF_STRING, 40018, u"Время Подремать"},
-    {MF_STRING, 40002, u"Общие Настройки"},
+    {MF_STRING, CommandAlarmSettings, u"Настройки Сигналов"},
+    {MF_STRING, CommandSnoozeTime, u"Время Подремать"},
+    {MF_STRING, CommandGeneralSettings, u"Общие Настройки"},
     Separator,
-    {MF_STRING, 40014, u"О программе"},
-    {MF_STRING, 40001, u"Выход"},
+    {MF_STRING, CommandAbout, u"О программе"},
+    {MF_STRING, CommandExit, u"Выход"},
 };
 
 const MenuItemTemplate Menu232[] = {
@@ -87,13 +90,13 @@ const MenuItemTemplate Menu232[] = {
 // ---- Bars ----
 
 const MenuBarButtonTemplate Bar172[] = {
-    {I_IMAGENONE, 40006, TBSTATE_ENABLED, DropDown, 40008, 0},
-    {I_IMAGENONE, 40009, TBSTATE_ENABLED, DropDown, 40011, 1},
+    {I_IMAGENONE, CommandFileMenu, TBSTATE_ENABLED, DropDown, 40008, 0},
+    {I_IMAGENONE, CommandAlarmMenu, TBSTATE_ENABLED, DropDown, 40011, 1},
 };
 
 const MenuBarButtonTemplate Bar232[] = {
-    {I_IMAGENONE, 40020, TBSTATE_ENABLED, DropDown, 40022, 0},
-    {I_IMAGENONE, 40021, TBSTATE_ENABLED, DropDown, 40023, 1},
+    {I_IMAGENONE, CommandToolsMenu, TBSTATE_ENABLED, DropDown, 40022, 0},
+    {I_IMAGENONE, CommandMainMenu, TBSTATE_ENABLED, DropDown, 40023, 1},
 };
 
 // The dialogs' soft keys: each an enabled button without image or popup.
@@ -132,18 +135,23 @@ const MenuBarButtonTemplate Bar329[] = {
 }  // namespace
 
 const MenuTemplate ProgramMenus[] = {
-    {172, Menu172, std::size(Menu172)},
-    {232, Menu232, std::size(Menu232)},
+    {MenuBarOlder, Menu172, std::size(Menu172)},
+    {MenuBarSoftKeys, Menu232, std::size(Menu232)},
 };
 const int ProgramMenuCount = std::size(ProgramMenus);
 
 // A bar's menu is the menu resource of the same number where it has popups; the soft-key
 // bars have none of their own (0).
 const MenuBarTemplate ProgramMenuBars[] = {
-    {172, 172, Bar172, std::size(Bar172)}, {232, 232, Bar232, std::size(Bar232)},
-    {313, 0, Bar313, std::size(Bar313)},   {314, 0, Bar314, std::size(Bar314)},
-    {315, 0, Bar315, std::size(Bar315)},   {316, 0, Bar316, std::size(Bar316)},
-    {318, 0, Bar318, std::size(Bar318)},   {319, 0, Bar319, std::size(Bar319)},
-    {320, 0, Bar320, std::size(Bar320)},   {329, 0, Bar329, std::size(Bar329)},
+    {MenuBarOlder, MenuBarOlder, Bar172, std::size(Bar172)},
+    {MenuBarSoftKeys, MenuBarSoftKeys, Bar232, std::size(Bar232)},
+    {313, 0, Bar313, std::size(Bar313)},
+    {314, 0, Bar314, std::size(Bar314)},
+    {315, 0, Bar315, std::size(Bar315)},
+    {316, 0, Bar316, std::size(Bar316)},
+    {318, 0, Bar318, std::size(Bar318)},
+    {319, 0, Bar319, std::size(Bar319)},
+    {320, 0, Bar320, std::size(Bar320)},
+    {329, 0, Bar329, std::size(Bar329)},
 };
 const int ProgramMenuBarCount = std::size(ProgramMenuBars);

@@ -48,6 +48,8 @@ extern ClockCacheRecord ClockCache;
 // A 24-bit top-down DIB section with the resource's picture in which every pure-yellow
 // pixel has the colour; null when the bitmap cannot be loaded, measured or converted.
 HBITMAP LoadTintedBitmap(HINSTANCE instance, WORD id, COLORREF colour);
+// Where the silenced icon's 16x16 square lies in the main window.
+RECT SilencedIconRect();
 void LoadClockFace(HINSTANCE instance);
 // Harmless when the face is not loaded.
 void FreeClockFace();

@@ -2,9 +2,12 @@
 // program that handles it.
 #include "app/shell/main_window.h"
 
+#include "app/resources/command_ids.h"
 #include "app/shell/alarm_events.h"
 #include "app/shell/clock_face.h"
 #include "app/shell/clock_layout.h"
+#include "app/shell/main_commands.h"
+#include "app/shell/menu_items.h"
 #include "app/shell/mode_controls.h"
 #include "app/shell/operating_modes.h"
 #include "app/shell/program_state.h"
@@ -21,12 +24,7 @@
 
 namespace {
 
-constexpr UINT CommandExit = 40001;
-constexpr UINT CommandGeneralSettings = 40002;
-constexpr UINT CommandCancelSnooze = 40005;
-// Menu bars of the two flavours, and the older one's toolbar images.
-constexpr UINT MenuBarSoftKeys = 232;
-constexpr UINT MenuBarOlder = 172;
+// The older flavour's toolbar images.
 constexpr int ToolbarBitmap = 151;
 // The last of the programs' message numbers: no program sends it, and the main window
 // accepts it and does nothing, as it always has.
@@ -65,18 +63,8 @@ LRESULT OnCreate(HWND window) {
   return 0;
 }
 
-// The close path runs once: the timer stops, the sleep player stops, the text lines go, and
-// the window goes.
-void ClosePath(HWND window) {
-  KillTimer(window, ClockTimerId);
-  ShuttingDown = TRUE;
-  StopSleepMode();
-  DestroyModeControls();
-  DestroyWindow(window);
-}
-
 LRESULT OnClose(HWND window) {
-  if (!ShuttingDown) ClosePath(window);
+  if (!ShuttingDown) RunClosePath(window);
   return 0;
 }
 
@@ -87,16 +75,25 @@ LRESULT OnDestroy() {
   return 0;
 }
 
+// Commands come from the menus and the toolbar with notification code 0; anything else,
+// and the bar buttons that only open their popups, goes to the default procedure.
 LRESULT OnCommand(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (HIWORD(wparam) != 0) return DefWindowProcW(window, message, wparam, lparam);
-  switch (LOWORD(wparam)) {
-    case CommandExit:
-      if (!ShuttingDown) ClosePath(window);
-      PostQuitMessage(0);
-      return 0;
-    default:
-      return DefWindowProcW(window, message, wparam, lparam);
+  if (HIWORD(wparam) != 0 || !RunMainCommand(window, LOWORD(wparam))) {
+    return DefWindowProcW(window, message, wparam, lparam);
   }
+  return 0;
+}
+
+// The soft-key flavour sets a popup's items as it opens; the older one keeps them in step
+// as the state changes.
+LRESULT OnInitMenuPopup(WPARAM popup) {
+  if (IsOsVersion5) InitMainMenuPopup(reinterpret_cast<HMENU>(popup));
+  return 0;
+}
+
+LRESULT OnHelp() {
+  StartProgram(u"peghelp", u"file:corv.htp#corv_help");
+  return 0;
 }
 
 // Low memory: the face's bitmaps go until the window is activated again.
@@ -160,14 +157,17 @@ LRESULT OnControlColour(WPARAM context, LPARAM control) {
   return reinterpret_cast<LRESULT>(BlackBrush);
 }
 
-// Silencing keeps every notification; the alarms still fire and are re-armed unrung.
-void SetSilenced(bool flag) {
-  Settings.Silenced = flag ? TRUE : FALSE;
-  ArmAllAlarms(MainWindow);
-  SaveSettings();
-}
-
 }  // namespace
+
+// The close path runs once: the timer stops, the sleep player stops, the text lines go, and
+// the window goes.
+void RunClosePath(HWND window) {
+  KillTimer(window, ClockTimerId);
+  ShuttingDown = TRUE;
+  StopSleepMode();
+  DestroyModeControls();
+  DestroyWindow(window);
+}
 
 bool RegisterMainClass(HINSTANCE instance) {
   WNDCLASSW window_class{};
@@ -240,6 +240,10 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
       return OnTimer(wparam);
     case WM_CTLCOLORSTATIC:
       return OnControlColour(wparam, lparam);
+    case WM_INITMENUPOPUP:
+      return OnInitMenuPopup(wparam);
+    case WM_HELP:
+      return OnHelp();
     case WM_HIBERNATE:
       return OnHibernate(window, message, wparam, lparam);
     case WM_LBUTTONDOWN:

@@ -1,8 +1,10 @@
 // The operating modes and their switches, the snooze state, and the per-second work.
 #include "app/shell/operating_modes.h"
 
+#include "app/resources/command_ids.h"
 #include "app/shell/clock_face.h"
 #include "app/shell/clock_layout.h"
+#include "app/shell/menu_items.h"
 #include "app/shell/mode_controls.h"
 #include "app/shell/program_state.h"
 #include "app/shell/status_texts.h"
@@ -18,11 +20,6 @@ BYTE SnoozePending = 0;
 
 namespace {
 
-constexpr UINT CommandGeneralSettings = 40002;
-constexpr UINT CommandCancelSnooze = 40005;
-constexpr UINT CommandSleep = 40015;
-constexpr UINT CommandCountdown = 40017;
-constexpr UINT CommandSnoozeTime = 40018;
 // The band of the COUNTDOWN strip and the digits, by its distance above ClockTop and the
 // rightmost pixel of the two narrow layouts.
 constexpr LONG StripAboveClock = 20;
@@ -34,7 +31,7 @@ constexpr LONG WideBandBelowText = 51;
 // flavour sets its items each time a popup opens.
 void EnableModeCommands(bool enable) {
   if (IsOsVersion5 || MenuBar == nullptr) return;
-  auto menu = reinterpret_cast<HMENU>(SendMessageW(MenuBar, SHCMBM_GETMENU, 0, 0));
+  HMENU menu = MainWindowMenu();
   UINT state = MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED);
   for (UINT command : {CommandSleep, CommandCountdown, CommandGeneralSettings, CommandSnoozeTime}) {
     EnableMenuItem(menu, command, state);
@@ -113,8 +110,8 @@ void EndCountdownMode() {
 void SetSnoozePending(bool flag) {
   if (!IsOsVersion5 && MenuBar != nullptr) {
     SendMessageW(MenuBar, TB_ENABLEBUTTON, CommandCancelSnooze, flag ? TRUE : FALSE);
-    auto menu = reinterpret_cast<HMENU>(SendMessageW(MenuBar, SHCMBM_GETMENU, 0, 0));
-    EnableMenuItem(menu, CommandCancelSnooze, MF_BYCOMMAND | (flag ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(MainWindowMenu(), CommandCancelSnooze,
+                   MF_BYCOMMAND | (flag ? MF_ENABLED : MF_GRAYED));
   }
   SnoozePending = flag ? 1 : 0;
 }

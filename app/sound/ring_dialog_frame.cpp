@@ -63,12 +63,6 @@ void KillRingTimers(HWND dialog) {
   KillTimer(dialog, KeepAwakeTimer);
 }
 
-void PassBackKeyOn(UINT message, WPARAM wparam, LPARAM lparam) {
-  if (HIWORD(static_cast<uintptr_t>(lparam)) == VK_ESCAPE) {
-    SHSendBackToFocusWindow(message, wparam, lparam);
-  }
-}
-
 void StartRingSound(LPCWSTR built_in_name, bool alarm_volume) {
   bool awaited = RingAwaitsOutput;
   RingAwaitsOutput = false;

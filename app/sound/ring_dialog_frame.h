@@ -2,6 +2,7 @@
 // (the time limit and the keeping awake), the Back key and the start of the ring sound.
 #pragma once
 
+#include "app/dialogs/dialog_frame.h"
 #include "corv/window.h"
 
 // Timer 1 ends the ring after MaxTime minutes; timer 2 keeps the device awake.
@@ -17,8 +18,6 @@ LONGLONG RingLimitMinutes();
 // Starts timer 1 with a period of the limit and timer 2 with a period of 2 s.
 void StartRingTimers(HWND dialog);
 void KillRingTimers(HWND dialog);
-// WM_HOTKEY: Back goes on to the focus control; the ring goes on.
-void PassBackKeyOn(UINT message, WPARAM wparam, LPARAM lparam);
 
 // Plays RingSoundPath on the ring stream, with the alarm's volume when asked. When that
 // file does not play, the built-in sound built_in_name plays at once instead and the

@@ -1,0 +1,18 @@
+#include "app/shell/run_alarm_dialog.h"
+
+#include "app/dialogs/dialog_frame.h"
+#include "app/resources/dialog_ids.h"
+#include "app/shell/operating_modes.h"
+#include "app/shell/program_state.h"
+#include "core/settings_store.h"
+#include "corv/window.h"
+
+void RunAlarmDialog() {
+  DrawMenuBar(MainWindow);
+  // The result is not needed: the dialog saves and re-arms the alarms itself on OK. Until
+  // the dialog's procedure is here its template is missing too, and this shows nothing.
+  RunDialogTemplate(DialogAlarmSettings, MainWindow, nullptr);
+  DrawMenuBar(MainWindow);
+  SetSnoozePending(false);
+  SaveSettings();
+}

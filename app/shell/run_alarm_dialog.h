@@ -1,0 +1,7 @@
+// The alarm settings, opened from the menu of either flavour.
+#pragma once
+
+// Opens the alarm dialog over the main window, then ends a pending snooze (the dialog
+// re-arms every alarm on OK) and saves the settings. Nothing visible happens while the
+// program has no alarm dialog.
+void RunAlarmDialog();
