@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "base/atomic_file.h"
 #include "base/device_log.h"
 #include "base/device_trust.h"
+#include "base/file_watch.h"
 
 namespace corv {
 namespace fs = std::filesystem;
@@ -42,15 +44,26 @@ fs::path device_root() { return device_folder() / "root"; }
 fs::path registry_database() { return device_folder() / "registry.db"; }
 fs::path device_run_folder() { return device_folder() / "run"; }
 
+namespace {
+std::atomic<bool> may_create_device_folder{true};
+}  // namespace
+
+void never_create_device_folder() { may_create_device_folder = false; }
+
 void ensure_device_folder() {
   fs::path folder = device_folder();
   if (folder.empty()) return;
   std::error_code error;
-  fs::create_directories(folder.parent_path(), error);
+  if (may_create_device_folder) {
+    fs::create_directories(folder.parent_path(), error);
+  } else if (!fs::is_directory(folder, error)) {
+    // A device folder that has gone is not made again (the service is ending itself).
+    return;
+  }
   // The folder, and run/ with its sockets, are the user's alone.
   make_private_folder(folder);
   make_private_folder(device_run_folder());
-  fs::create_directories(device_root(), error);
+  ::mkdir(device_root().c_str(), 0700);
 }
 
 namespace {
@@ -201,6 +214,8 @@ DeviceConfig read_device_config(BadValues& bad) {
   ConfigCache& state = cache();
   std::lock_guard lock(state.mutex);
   std::string path = config_path().string();
+  // Unchanged since it was read: answered by inotify, without touching the file.
+  if (state.loaded && state.path == path && !file_may_have_changed(path)) return state.config;
   struct stat info {};
   bool exists = ::stat(path.c_str(), &info) == 0;
   if (state.loaded && state.path == path) {
