@@ -88,7 +88,9 @@ TEST_F(SetAlarmOnScreenTest, AlarmSetWithKeysRingsAtItsMinuteWithItsNameAndSound
   size_t popups = windows_shown("MenuPopup");
   key("F2");
   wait_for_window("MenuPopup", popups);
-  keys({"Up", "Enter"});
+  key("Up");
+  // The program may be gone before the key's release reaches it: no answer is needed.
+  corv({"key", "Enter"});
   ASSERT_EQ(wait_for_exit(program), 0);
 
   // At 06:59 the alarm rings in a newly started Corvane, captioned with its name.
