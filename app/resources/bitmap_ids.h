@@ -48,3 +48,7 @@ constexpr WORD BitmapToolbar = 151;  // 32 x 16
 // one, the others the small one.
 constexpr WORD BitmapRingClockLarge = 325;  // 180 x 180
 constexpr WORD BitmapRingClockSmall = 324;  // 125 x 134
+
+// The sound chooser's small icons, two 16 x 16 images side by side (not tinted): 0 a file
+// under the documents folder, 1 a file on a storage card.
+constexpr WORD BitmapChooserIcons = 323;  // 32 x 16
