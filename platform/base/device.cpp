@@ -71,6 +71,9 @@ std::string trim(const std::string& text) {
 
 // Bad values found while parsing; they are logged once the cache lock is released,
 // because writing a log line reads the clock, which reads device.conf again.
+// The dimmest screen the brightness property allows.
+constexpr double MinBrightness = 0.1;
+
 using BadValues = std::vector<std::pair<std::string, std::string>>;
 
 template <typename Number>
@@ -114,7 +117,11 @@ DeviceConfig parse_config(std::istream& in, BadValues& bad) {
   }
   read_number(values, "screen_width", config.screen_width, bad);
   read_number(values, "screen_height", config.screen_height, bad);
-  read_number(values, "scale", config.scale, bad);
+  if (auto found = values.find("scale"); found != values.end() && found->second == "auto") {
+    config.scale_auto = true;
+  } else {
+    read_number(values, "scale", config.scale, bad);
+  }
   read_number(values, "dpi", config.dots_per_inch, bad);
   read_number(values, "os_major", config.os_major_version, bad);
   read_number(values, "code_page", config.code_page, bad);
@@ -156,6 +163,24 @@ DeviceConfig parse_config(std::istream& in, BadValues& bad) {
       config.headless = found->second == "1";
     } else {
       bad.emplace_back("headless", found->second);
+    }
+  }
+  if (auto found = values.find("fullscreen"); found != values.end()) {
+    if (found->second == "0" || found->second == "1") {
+      config.fullscreen = found->second == "1";
+    } else {
+      bad.emplace_back("fullscreen", found->second);
+    }
+  }
+  if (auto found = values.find("brightness"); found != values.end()) {
+    double brightness = 0;
+    auto [stop, error] = std::from_chars(found->second.data(),
+                                         found->second.data() + found->second.size(), brightness);
+    if (error == std::errc() && stop == found->second.data() + found->second.size() &&
+        brightness >= MinBrightness && brightness <= 1.0) {
+      config.brightness = brightness;
+    } else {
+      bad.emplace_back("brightness", found->second);
     }
   }
   if (auto found = values.find("audio_driver"); found != values.end()) {

@@ -1,0 +1,13 @@
+// The host window's icon, drawn by tools/bitmap_generator: a square of 0xAARRGGBB pixels,
+// rows from the top. The SDL backend shows it on the window; `corv install` writes it as
+// the desktop entry's icon.
+#pragma once
+
+#include <cstdint>
+
+namespace corv::display {
+
+extern const int HostIconSide;
+extern const uint32_t HostIconPixels[];
+
+}  // namespace corv::display
