@@ -21,19 +21,21 @@
 namespace corv {
 namespace fs = std::filesystem;
 
+fs::path user_data_folder() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != 0) return xdg;
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != 0) {
+    return fs::path(home) / ".local" / "share";
+  }
+  return "/tmp";
+}
+
+fs::path default_device_folder() { return user_data_folder() / "corvane" / "device"; }
+
 fs::path device_folder() {
   if (const char* named = std::getenv("CORV_DEVICE"); named != nullptr && *named != 0) {
     return fs::path(named);
   }
-  fs::path data;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != 0) {
-    data = xdg;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != 0) {
-    data = fs::path(home) / ".local" / "share";
-  } else {
-    data = "/tmp";
-  }
-  return data / "corvane" / "device";
+  return default_device_folder();
 }
 
 fs::path device_root() { return device_folder() / "root"; }

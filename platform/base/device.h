@@ -13,6 +13,9 @@
 namespace corv {
 
 std::filesystem::path device_folder();
+// ${XDG_DATA_HOME:-~/.local/share}, and the device in it that CORV_DEVICE does not name.
+std::filesystem::path user_data_folder();
+std::filesystem::path default_device_folder();
 std::filesystem::path device_root();        // root/: the device file system
 std::filesystem::path registry_database();  // registry.db
 std::filesystem::path device_run_folder();  // run/: sockets and pid files, mode 0700

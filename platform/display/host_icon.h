@@ -4,10 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 
 namespace corv::display {
 
 extern const int HostIconSide;
 extern const uint32_t HostIconPixels[];
+
+// The icon as a PNG file with its transparency (the desktop entry's icon), mode 0644.
+bool write_host_icon_png(const std::filesystem::path& path);
 
 }  // namespace corv::display
