@@ -16,6 +16,7 @@
 
 #include "base/atomic_file.h"
 #include "base/device_log.h"
+#include "base/device_trust.h"
 #include "base/file_watch.h"
 
 namespace corv {
@@ -26,10 +27,16 @@ fs::path user_data_folder() {
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != 0) {
     return fs::path(home) / ".local" / "share";
   }
-  return "/tmp";
+  // Never a shared folder such as /tmp, where another user could plant a device.
+  if (fs::path home = account_home(); !home.empty()) return home / ".local" / "share";
+  return {};
 }
 
-fs::path default_device_folder() { return user_data_folder() / "corvane" / "device"; }
+fs::path default_device_folder() {
+  fs::path data = user_data_folder();
+  if (data.empty()) return {};  // refused: see device_folder_refusal()
+  return data / "corvane" / "device";
+}
 
 fs::path device_folder() {
   if (const char* named = std::getenv("CORV_DEVICE"); named != nullptr && *named != 0) {
@@ -49,17 +56,19 @@ std::atomic<bool> may_create_device_folder{true};
 void never_create_device_folder() { may_create_device_folder = false; }
 
 void ensure_device_folder() {
+  fs::path folder = device_folder();
+  if (folder.empty()) return;
+  std::error_code error;
   if (may_create_device_folder) {
-    std::error_code error;
-    fs::create_directories(device_root(), error);
-    fs::create_directories(device_run_folder(), error);
-  } else {
-    // mkdir, unlike create_directories, fails when the device folder itself is gone.
-    ::mkdir(device_root().c_str(), 0700);
-    ::mkdir(device_run_folder().c_str(), 0700);
+    fs::create_directories(folder.parent_path(), error);
+  } else if (!fs::is_directory(folder, error)) {
+    // A device folder that has gone is not made again (the service is ending itself).
+    return;
   }
-  // Sockets live in run/: only the device's user may enter it.
-  ::chmod(device_run_folder().c_str(), 0700);
+  // The folder, and run/ with its sockets, are the user's alone.
+  make_private_folder(folder);
+  make_private_folder(device_run_folder());
+  ::mkdir(device_root().c_str(), 0700);
 }
 
 namespace {
@@ -218,6 +227,19 @@ ConfigCache& cache() {
 
 fs::path config_path() { return device_folder() / "device.conf"; }
 
+std::string read_without_following(const std::string& path) {
+  int file = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (file < 0) return {};
+  std::string text;
+  char buffer[4096];
+  ssize_t length;
+  while ((length = ::read(file, buffer, sizeof buffer)) > 0) {
+    text.append(buffer, static_cast<size_t>(length));
+  }
+  ::close(file);
+  return text;
+}
+
 DeviceConfig read_device_config(BadValues& bad) {
   ConfigCache& state = cache();
   std::lock_guard lock(state.mutex);
@@ -234,7 +256,8 @@ DeviceConfig read_device_config(BadValues& bad) {
     if (unchanged) return state.config;
   }
   if (exists) {
-    std::ifstream in(path);
+    // Read without following a link: device.conf names the programs' host folder.
+    std::istringstream in(read_without_following(path));
     state.config = parse_config(in, bad);
     state.modified = info.st_mtim;
     state.size = info.st_size;

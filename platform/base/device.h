@@ -1,6 +1,7 @@
 // The device: one host folder holding the registry database, device.conf, the device
 // file system (root/) and the log. $CORV_DEVICE names it; the default is
-// ${XDG_DATA_HOME:-~/.local/share}/corvane/device.
+// ${XDG_DATA_HOME:-~/.local/share}/corvane/device, where ~ is the account's home from the
+// password database when HOME is unset (empty when there is none: the device is refused).
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,8 @@
 namespace corv {
 
 std::filesystem::path device_folder();
-// ${XDG_DATA_HOME:-~/.local/share}, and the device in it that CORV_DEVICE does not name.
+// ${XDG_DATA_HOME:-~/.local/share} (the home folder from the password database when HOME
+// is unset; empty when there is none), and the device in it that CORV_DEVICE does not name.
 std::filesystem::path user_data_folder();
 std::filesystem::path default_device_folder();
 std::filesystem::path device_root();        // root/: the device file system

@@ -35,8 +35,8 @@ std::string quoted(const fs::path& path) {
 }  // namespace
 
 bool install_desktop_entry(const fs::path& build) {
-  if (!is_default_device() || build.empty()) return true;
   fs::path data = user_data_folder();
+  if (!is_default_device() || build.empty() || data.empty()) return true;
   fs::path icon = data / "icons" / "hicolor" / "64x64" / "apps" / "corvane.png";
   fs::path entry = data / "applications" / "corvane.desktop";
   std::error_code error;
