@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "app/resources/bitmap_ids.h"
@@ -347,6 +351,51 @@ TEST_F(MainCommandsTest, KeysOpenTheMenuAndChooseTheAboutBox) {
   EXPECT_EQ(next_step, steps.size());
   ASSERT_FALSE(log_lines("dialog.open").empty());
   EXPECT_EQ(json_number(log_lines("dialog.open").back(), "template"), 173);
+}
+
+// The help key, the help command and the sound settings start the device's help viewer
+// and control panel with the command lines those expect; the control panel's sound applet
+// is named by the file the device has of it.
+TEST_F(MainCommandsTest, HelpAndSoundSettingsStartTheDevicesPrograms) {
+  const std::filesystem::path windows = device_.root() / "Windows";
+  std::filesystem::create_directories(windows);
+  // One program records its command line for both names: the device finds names in any case.
+  std::filesystem::copy_file(CORV_RECORDER, windows / "peghelp.exe");
+  std::filesystem::copy_file(CORV_RECORDER, windows / "ctlpnl.exe");
+  const std::filesystem::path out = device_.folder() / "command-line";
+  ::setenv("CORV_RECORDER_OUT", out.c_str(), 1);
+
+  struct Row {
+    const char* what;
+    UINT message;
+    UINT command;
+    const char* applet_file;  // in \Windows, or null
+    const char* program;
+    const char* command_line;
+  };
+  const Row rows[] = {
+      {"help key", WM_HELP, 0, nullptr, "peghelp", "file:corv.htp#corv_help"},
+      {"help command", WM_COMMAND, CommandHelp, nullptr, "PegHelp", "corv.htp"},
+      {"sounds.cpl", WM_COMMAND, CommandSoundSettings, "sounds.cpl", "ctlpnl", "sounds.cpl"},
+      {"soundsg.cpl", WM_COMMAND, CommandSoundSettings, "soundsg.cpl", "ctlpnl", "soundsg.cpl"},
+      {"no applet file", WM_COMMAND, CommandSoundSettings, nullptr, "ctlpnl", "cplmain.cpl 9,0"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::filesystem::remove(windows / "sounds.cpl");
+    std::filesystem::remove(windows / "soundsg.cpl");
+    if (row.applet_file != nullptr) std::ofstream(windows / row.applet_file).put('\n');
+    size_t ended = log_lines("process.exit").size();
+    SendMessageW(MainWindow, row.message, MAKEWPARAM(row.command, 0), 0);
+    ASSERT_TRUE(wait_until([&] { return log_lines("process.exit").size() > ended; }));
+    std::string started = json_field(log_lines("process.start").back(), "path");
+    EXPECT_NE(started.find(row.program), std::string::npos) << started;
+    std::ifstream recorded(out);
+    std::string command_line((std::istreambuf_iterator<char>(recorded)),
+                             std::istreambuf_iterator<char>());
+    EXPECT_EQ(command_line, row.command_line);
+  }
+  ::unsetenv("CORV_RECORDER_OUT");
 }
 
 // Messages of the other programs: silence on and off, reload of the alarms; the reserved
