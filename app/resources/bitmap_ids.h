@@ -40,7 +40,15 @@ constexpr WORD BitmapCountdownLandscape = 204;  // 180 x 22
 constexpr WORD BitmapSilencedIcon = 193;       // 16 x 16
 constexpr WORD BitmapSilencedIconSmall = 312;  // 16 x 16
 
+// The older flavour's toolbar: cancel snooze and settings, 16 x 16 each side by side on
+// the button face's grey (192, 192, 192), which the bar leaves transparent.
+constexpr WORD BitmapToolbar = 151;  // 32 x 16
+
 // The red alarm clock of the ringing dialogs (not tinted): portrait screens take the large
 // one, the others the small one.
 constexpr WORD BitmapRingClockLarge = 325;  // 180 x 180
 constexpr WORD BitmapRingClockSmall = 324;  // 125 x 134
+
+// The sound chooser's small icons, two 16 x 16 images side by side (not tinted): 0 a file
+// under the documents folder, 1 a file on a storage card.
+constexpr WORD BitmapChooserIcons = 323;  // 32 x 16

@@ -306,12 +306,18 @@ void PaintClockFace() {
     // 1.
     SIZE size = BackgroundSize();
     BitBlt(context, 0, 0, size.cx, size.cy, ClockFace.Background, 0, 0, SRCCOPY);
+    // A client area larger than the background (the portrait and landscape faces are two
+    // rows short of theirs) is black there too, not the class's grey.
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    const RECT below{0, size.cy, ClockLayout.ClientWidth, ClockLayout.ClientHeight};
+    const RECT beside{size.cx, 0, ClockLayout.ClientWidth, size.cy};
+    if (below.bottom > below.top) FillRect(context, &below, black);
+    if (beside.right > beside.left) FillRect(context, &beside, black);
 
     // 2. The older flavour frames the portrait and small faces in black.
     if (!IsOsVersion5 && ScreenClass != -1) {
       const LONG width = ClockLayout.ClientWidth;
       const LONG height = ClockLayout.ClientHeight;
-      HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
       const RECT bars[4] = {{0, 25, 2, height},
                             {0, 25, width, 27},
                             {0, height - 2, width, height},

@@ -49,7 +49,7 @@ bool JoinPath(LPCWSTR folder, LPCWSTR name, WCHAR (&output)[MAX_PATH]) {
 
 }  // namespace
 
-void WalkFolderTrees(const LPCWSTR* roots, int rootCount, bool (*wanted)(LPCWSTR name),
+void WalkFolderTrees(const WCHAR (*roots)[MAX_PATH], int rootCount, bool (*wanted)(LPCWSTR name),
                      FolderWalkFound found, void* context) {
   FolderQueue queue;
   bool going = true;

@@ -12,5 +12,5 @@ using FolderWalkFound = bool (*)(LPCWSTR path, void* context);
 // queue holds 100 folders and doubles whenever it is full; when it cannot grow, the walk
 // stops with what it has handed out. Items whose path would be longer than the device allows
 // are left out, as nothing could open them.
-void WalkFolderTrees(const LPCWSTR* roots, int rootCount, bool (*wanted)(LPCWSTR name),
+void WalkFolderTrees(const WCHAR (*roots)[MAX_PATH], int rootCount, bool (*wanted)(LPCWSTR name),
                      FolderWalkFound found, void* context);

@@ -1,6 +1,7 @@
 // ScanFolderPlayList: every playable file of a folder tree, ordered by file name.
 #include "app/sound/folder_walk.h"
 #include "app/sound/play_list.h"
+#include "corv/text.h"
 
 namespace {
 
@@ -26,9 +27,11 @@ bool AppendFound(LPCWSTR path, void* context) {
 }  // namespace
 
 PlayListEntry* ScanFolderPlayList(LPCWSTR folder) {
-  if (folder == nullptr) return nullptr;
+  if (folder == nullptr || lstrlenW(folder) > MAX_PATH - 1) return nullptr;
+  WCHAR root[MAX_PATH];
+  lstrcpyW(root, folder);
   ScanResult result;
-  WalkFolderTrees(&folder, 1, IsPlayableFile, AppendFound, &result);
+  WalkFolderTrees(&root, 1, IsPlayableFile, AppendFound, &result);
   // Ordering once at the end gives what inserting each found file in order would.
   return PlayListSortByName(result.first);
 }

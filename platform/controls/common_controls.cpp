@@ -15,6 +15,9 @@ constexpr BuiltinClass BuiltinClasses[] = {
     {WC_STATIC, register_static_class},
     {WC_BUTTON, register_button_class},
     {DATETIMEPICK_CLASSW, register_date_time_picker_class},
+    {WC_EDIT, register_edit_class},
+    {WC_LISTBOX, register_list_box_class},
+    {UPDOWN_CLASS, register_up_down_class},
 };
 
 }  // namespace

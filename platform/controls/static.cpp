@@ -42,10 +42,21 @@ void Static_PaintPicture(HWND window, StaticState* state, HDC context, const REC
   DeleteDC(picture);
 }
 
+// A picture control takes its bitmap's size, whatever its template said, so the whole
+// picture shows; with SS_CENTERIMAGE it keeps its size and centres the bitmap instead.
+void Static_FitToImage(HWND window, HBITMAP image) {
+  BITMAP info{};
+  if (image == nullptr || GetObjectW(image, sizeof info, &info) == 0) return;
+  if ((GetWindowLongW(window, GWL_STYLE) & SS_CENTERIMAGE) != 0) return;
+  SetWindowPos(window, nullptr, 0, 0, info.bmWidth, info.bmHeight,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 LRESULT Static_SetImage(HWND window, StaticState* state, WPARAM type, HBITMAP image) {
   if (state == nullptr || type != IMAGE_BITMAP) return 0;
   HBITMAP previous = state->image;
   state->image = image;
+  if (Static_IsPicture(window)) Static_FitToImage(window, image);
   InvalidateRect(window, nullptr, FALSE);
   return reinterpret_cast<LRESULT>(previous);
 }

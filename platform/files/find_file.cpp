@@ -16,23 +16,11 @@
 #include "base/unicode.h"
 #include "files/device_path.h"
 #include "files/file_info.h"
+#include "files/find_object.h"
 #include "files/handle_table.h"
 
 namespace corv {
 namespace {
-
-struct FoundEntry {
-  std::string host_name;
-  struct stat info;
-};
-
-// An open find: every match, taken when FindFirstFileW ran, and the next to report.
-class FindObject : public HandleObject {
- public:
-  std::mutex mutex;  // guards next: threads may share a find handle
-  std::vector<FoundEntry> entries;
-  size_t next = 0;
-};
 
 // Matches a name against a pattern of * (any run) and ? (one character); both are
 // already case-folded.
@@ -75,7 +63,7 @@ bool is_valid_pattern(std::u16string_view pattern) {
 
 void fill_find_data(const FoundEntry& entry, WIN32_FIND_DATAW* found) {
   std::memset(found, 0, sizeof(*found));
-  found->dwFileAttributes = file_attributes(entry.host_name, entry.info);
+  found->dwFileAttributes = file_attributes(entry.host_name, entry.info) | entry.extra_attributes;
   found->ftCreationTime = file_time_from(entry.info.st_mtim);
   found->ftLastAccessTime = file_time_from(entry.info.st_atim);
   found->ftLastWriteTime = file_time_from(entry.info.st_mtim);
@@ -120,7 +108,7 @@ void add_storage_cards(std::vector<FoundEntry>& entries, std::u16string_view fol
     });
     if (shown) continue;
     auto host = host_path_for(std::u16string(1, u'\\') + to_utf16(name));
-    FoundEntry entry{name, {}};
+    FoundEntry entry{name, {}, FILE_ATTRIBUTE_TEMPORARY};
     if (host && ::stat(host->c_str(), &entry.info) == 0 && S_ISDIR(entry.info.st_mode)) {
       entries.push_back(std::move(entry));
     }
@@ -133,6 +121,35 @@ HANDLE fail_find(DWORD error) {
 }
 
 }  // namespace
+
+HANDLE start_find(std::vector<FoundEntry> entries, WIN32_FIND_DATAW* found, DWORD empty_error) {
+  if (entries.empty()) return fail_find(empty_error);
+  auto find = std::make_shared<FindObject>();
+  find->entries = std::move(entries);
+  fill_find_data(find->entries[0], found);
+  find->next = 1;
+  return register_handle(std::move(find));
+}
+
+BOOL continue_find(HANDLE handle, WIN32_FIND_DATAW* found) {
+  auto find = find_handle_as<FindObject>(handle);
+  if (find == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (found == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::lock_guard lock(find->mutex);
+  if (find->next >= find->entries.size()) {
+    SetLastError(ERROR_NO_MORE_FILES);
+    return FALSE;
+  }
+  fill_find_data(find->entries[find->next++], found);
+  return TRUE;
+}
+
 }  // namespace corv
 
 HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* found) {
@@ -152,43 +169,24 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* found) {
   std::error_code status;
   if (!std::filesystem::is_directory(*folder, status)) return fail_find(ERROR_PATH_NOT_FOUND);
 
-  auto find = std::make_shared<FindObject>();
+  std::vector<FoundEntry> entries;
   if (name_pattern.find_first_of(u"*?") == std::u16string_view::npos) {
     // A plain name finds the one entry the path names, the exact spelling first.
     auto host = host_path_for(path);
     FoundEntry entry{host ? host->filename().string() : std::string(), {}};
-    if (host && ::stat(host->c_str(), &entry.info) == 0) find->entries.push_back(entry);
+    if (host && ::stat(host->c_str(), &entry.info) == 0) entries.push_back(entry);
   } else {
     std::u16string folded_pattern = fold_case(name_pattern);
-    find->entries = list_matches(*folder, folded_pattern);
-    if (*folder == device_root()) add_storage_cards(find->entries, folded_pattern);
-    std::sort(find->entries.begin(), find->entries.end(),
+    entries = list_matches(*folder, folded_pattern);
+    if (*folder == device_root()) add_storage_cards(entries, folded_pattern);
+    std::sort(entries.begin(), entries.end(),
               [](const FoundEntry& a, const FoundEntry& b) { return a.host_name < b.host_name; });
   }
-  if (find->entries.empty()) return fail_find(ERROR_FILE_NOT_FOUND);
-  fill_find_data(find->entries[0], found);
-  find->next = 1;
-  return register_handle(std::move(find));
+  return start_find(std::move(entries), found, ERROR_FILE_NOT_FOUND);
 }
 
 BOOL FindNextFileW(HANDLE handle, WIN32_FIND_DATAW* found) {
-  using namespace corv;
-  auto find = find_handle_as<FindObject>(handle);
-  if (find == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (found == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  std::lock_guard lock(find->mutex);
-  if (find->next >= find->entries.size()) {
-    SetLastError(ERROR_NO_MORE_FILES);
-    return FALSE;
-  }
-  fill_find_data(find->entries[find->next++], found);
-  return TRUE;
+  return corv::continue_find(handle, found);
 }
 
 BOOL FindClose(HANDLE handle) {

@@ -30,6 +30,8 @@ constexpr COLORREF LabelColour = RGB(255, 255, 255);
 constexpr COLORREF DisabledLabelColour = RGB(128, 140, 170);
 constexpr COLORREF PressedColour = RGB(60, 90, 160);
 constexpr int ButtonPaddingAt96Dpi = 8;
+// Toolbar bitmaps stand on the button face's grey, as the platform's toolbars expect.
+constexpr COLORREF ToolbarFaceColour = RGB(192, 192, 192);
 constexpr LPARAM KeyWasDown = LPARAM{1} << 30;
 
 int scaled(int pixels) { return pixels * device_config().dots_per_inch / 96; }
@@ -136,6 +138,31 @@ void lay_out_now(MenuBar& bar) {
   DeleteDC(context);
 }
 
+// A toolbar image, centred in its button. The button face's grey of the image is
+// transparent; a disabled button shows its image's shape in the disabled labels' colour.
+void paint_image(const MenuBar& bar, HDC context, const RECT& place, int image, SIZE picture,
+                 bool enabled) {
+  HDC images = CreateCompatibleDC(context);
+  HGDIOBJ previous = SelectObject(images, bar.description.images);
+  int x = (place.left + place.right - picture.cx) / 2;
+  int y = (place.top + place.bottom - picture.cy) / 2;
+  int source_x = image * picture.cx;
+  if (enabled) {
+    TransparentImage(context, x, y, picture.cx, picture.cy, images, source_x, 0, picture.cx,
+                     picture.cy, ToolbarFaceColour);
+  } else {
+    for (int row = 0; row < picture.cy; ++row) {
+      for (int column = 0; column < picture.cx; ++column) {
+        if (GetPixel(images, source_x + column, row) != ToolbarFaceColour) {
+          SetPixel(context, x + column, y + row, DisabledLabelColour);
+        }
+      }
+    }
+  }
+  SelectObject(images, previous);
+  DeleteDC(images);
+}
+
 void paint_bar(MenuBar& bar, HDC context, const RECT& area) {
   if (bar.description.coloured) {
     HBRUSH background = CreateSolidBrush(bar.description.background);
@@ -158,13 +185,7 @@ void paint_bar(MenuBar& bar, HDC context, const RECT& area) {
     bool enabled = (button.state & TBSTATE_ENABLED) != 0;
     if (button.image != I_IMAGENONE && picture.cx > 0 && button.image >= 0 &&
         button.image < bar.description.image_count) {
-      HDC images = CreateCompatibleDC(context);
-      HGDIOBJ previous = SelectObject(images, bar.description.images);
-      int x = (place.left + place.right - picture.cx) / 2;
-      int y = (place.top + place.bottom - picture.cy) / 2;
-      BitBlt(context, x, y, picture.cx, picture.cy, images, button.image * picture.cx, 0, SRCCOPY);
-      SelectObject(images, previous);
-      DeleteDC(images);
+      paint_image(bar, context, place, button.image, picture, enabled);
       continue;
     }
     std::u16string text = button.label.empty() ? tooltip_of(bar, at) : button.label;

@@ -75,11 +75,15 @@ namespace {
 
 // The rectangle a new window gets: CW_USEDEFAULT places a top-level window at the top
 // left of the area between the title bar and the menu bar and sizes it to reach the
-// screen's right edge and the menu bar.
-RECT initial_rect(bool top_level, int x, int y, int width, int height) {
+// screen's right edge and the menu bar. The older flavour's shell keeps an overlapped
+// top-level window (neither a popup nor a child) out from under its title bar, so one
+// made at (0, 0) starts below the bar, as on the handheld.
+RECT initial_rect(bool top_level, DWORD style, int x, int y, int width, int height) {
   RECT area = top_level ? display::current_layout().client_area() : RECT{0, 0, 0, 0};
   if (x == CW_USEDEFAULT) x = area.left;
   if (y == CW_USEDEFAULT) y = area.top;
+  bool overlapped = top_level && (style & WS_POPUP) == 0;
+  if (overlapped && device_config().os_major_version < 5 && y < area.top) y = area.top;
   if (width == CW_USEDEFAULT) {
     width = top_level ? area.right - x : 0;
     height = top_level ? area.bottom - y : 0;
@@ -194,7 +198,7 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD st
   // WS_VISIBLE comes with the showing after WM_CREATE, as on the platform.
   window.style = style & ~WS_VISIBLE;
   window.ex_style = ex_style;
-  window.rect = initial_rect(!child, x, y, width, height);
+  window.rect = initial_rect(!child, style, x, y, width, height);
   if (child) {
     window.parent = parent_window->handle;
     window.id = reinterpret_cast<UINT_PTR>(menu);

@@ -32,6 +32,10 @@ constexpr Colour Yellow = 0xFFFF00;    // what tinting replaces
 constexpr Colour DimLabel = 0x404040;  // the AM or PM that does not apply
 constexpr Colour BellGrey = 0xC8C8D0;  // the silenced icon's bell
 constexpr Colour SlashRed = 0xE02828;  // and its stroke
+// The toolbar's images stand on the button face's grey, which the menu bar draws as
+// transparent.
+constexpr Colour ToolbarFace = 0xC0C0C0;
+constexpr Colour ToolbarInk = 0xF0F0F8;
 
 struct Point {
   double x;
@@ -317,6 +321,44 @@ Canvas silenced_icon() {
   return canvas;
 }
 
+// The older flavour's toolbar: two 16 x 16 images side by side. Image 0, cancel snooze:
+// the sleeper's "Zz" struck through like the silenced bell. Image 1, settings: a gear.
+Canvas toolbar_images() {
+  constexpr int Side = 16;
+  Canvas canvas(2 * Side, Side);
+  canvas.fill([](double, double) { return true; }, ToolbarFace);
+  const std::vector<std::pair<Point, Point>> zz = {{{2.5, 3}, {9, 3}},     {{9, 3}, {2.5, 10}},
+                                                   {{2.5, 10}, {9, 10}},   {{9.5, 8}, {13.5, 8}},
+                                                   {{13.5, 8}, {9.5, 13}}, {{9.5, 13}, {13.5, 13}}};
+  Point slash_from{1.5, 14.5};
+  Point slash_to{14.5, 1.5};
+  canvas.fill(
+      [&](double x, double y) {
+        if (x >= Side || distance_to_segment({x, y}, slash_from, slash_to) <= 2.0) return false;
+        for (const auto& [a, b] : zz) {
+          if (distance_to_segment({x, y}, a, b) <= 0.9) return true;
+        }
+        return false;
+      },
+      ToolbarInk);
+  canvas.fill(
+      [&](double x, double y) {
+        return x < Side && distance_to_segment({x, y}, slash_from, slash_to) <= 1.0;
+      },
+      SlashRed);
+  constexpr double Teeth = 8;
+  canvas.fill(
+      [&](double x, double y) {
+        double dx = x - Side - 8;
+        double dy = y - 8;
+        double radius = std::hypot(dx, dy);
+        double outer = std::cos(Teeth * std::atan2(dy, dx)) > 0 ? 7.2 : 5.3;
+        return x >= Side && radius <= outer && radius >= 2.3;
+      },
+      ToolbarInk);
+  return canvas;
+}
+
 // ---- The ringing dialogs' alarm clock -------------------------------------------------------
 
 struct Rgb {
@@ -375,6 +417,75 @@ Rgb shaded_red(double dx, double dy, double radius) {
   double reflect_z = 2 * diffuse * nz - lz;
   double glint = std::pow(std::max(0.0, reflect_z), 24) * 0.85;
   return mix(colour, Glint, glint);
+}
+
+// ---- The sound chooser's icons --------------------------------------------------------------
+
+// Two 16 x 16 icons side by side on the list's white, drawn smooth like the ringing clock
+// since they are never tinted: at 0 a small red alarm clock (a file on the device), at 16 a
+// storage card (a file on a card).
+Canvas chooser_icons() {
+  Canvas canvas(32, 16);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 32; ++x) canvas.set(x, y, 0xFFFFFF);
+  }
+  auto flat = [](Rgb colour) { return [colour](double, double) { return colour; }; };
+  auto circle = [](double cx, double cy, double radius) {
+    return [=](double x, double y) { return std::hypot(x - cx, y - cy) <= radius; };
+  };
+  auto segment = [](Point a, Point b, double half_width) {
+    return [=](double x, double y) { return distance_to_segment({x, y}, a, b) <= half_width; };
+  };
+  constexpr Rgb DeepRed{140, 12, 20};
+  constexpr Rgb Cream{255, 248, 228};
+  constexpr Rgb Hands{40, 30, 30};
+
+  // The alarm clock: two bells, the feet, the case and its dial showing ten past ten.
+  paint(canvas, circle(3.6, 3.6, 2.4), flat(DeepRed));
+  paint(canvas, circle(12.4, 3.6, 2.4), flat(DeepRed));
+  paint(canvas, segment({4.6, 13.2}, {3.0, 15.2}, 0.8), flat(DeepRed));
+  paint(canvas, segment({11.4, 13.2}, {13.0, 15.2}, 0.8), flat(DeepRed));
+  paint(canvas, circle(8, 9, 6.0),
+        [](double x, double y) { return shaded_red(x - 8, y - 9, 6.0); });
+  paint(canvas, circle(8, 9, 4.3), flat(Cream));
+  paint(canvas, segment({8, 9}, {6.2, 6.6}, 0.55), flat(Hands));
+  paint(canvas, segment({8, 9}, {11.2, 7.4}, 0.55), flat(Hands));
+
+  // The storage card: a blue card with its corner cut, gold contacts and a light label.
+  constexpr Rgb CardBlue{46, 78, 140};
+  constexpr Rgb CardEdge{26, 44, 88};
+  constexpr Rgb Gold{232, 186, 60};
+  constexpr Rgb Label{226, 232, 244};
+  const double left = 16;
+  std::vector<Point> card = {{left + 2.5, 1.0},
+                             {left + 10.5, 1.0},
+                             {left + 13.5, 4.0},
+                             {left + 13.5, 15.0},
+                             {left + 2.5, 15.0}};
+  std::vector<Point> inner = {{left + 3.5, 2.0},
+                              {left + 10.1, 2.0},
+                              {left + 12.5, 4.4},
+                              {left + 12.5, 14.0},
+                              {left + 3.5, 14.0}};
+  paint(
+      canvas, [&](double x, double y) { return inside_polygon(card, x, y); }, flat(CardEdge));
+  paint(
+      canvas, [&](double x, double y) { return inside_polygon(inner, x, y); }, flat(CardBlue));
+  for (double contact : {4.5, 6.5, 8.5}) {
+    paint(
+        canvas,
+        [=](double x, double y) {
+          return x >= left + contact && x <= left + contact + 1.2 && y >= 2.6 && y <= 5.6;
+        },
+        flat(Gold));
+  }
+  paint(
+      canvas,
+      [=](double x, double y) {
+        return x >= left + 4.6 && x <= left + 11.4 && y >= 8 && y <= 12.8;
+      },
+      flat(Label));
+  return canvas;
 }
 
 // A twin-bell alarm clock, ringing: a red case on two feet, a cream dial showing ten past
@@ -720,11 +831,16 @@ std::vector<Picture> draw_all() {
   colon(BitmapColonDarkSmall, 21, 70, SmallFace, false, "small");
   pictures.push_back({BitmapSilencedIconSmall, "small silenced icon", silenced_icon()});
 
+  pictures.push_back({BitmapToolbar, "toolbar images (cancel snooze, settings)", toolbar_images()});
+
   // The ringing dialogs: the large clock on portrait screens, the small one elsewhere.
   pictures.push_back(
       {BitmapRingClockLarge, "ringing alarm clock, large", ringing_alarm_clock(180, 180)});
   pictures.push_back(
       {BitmapRingClockSmall, "ringing alarm clock, small", ringing_alarm_clock(125, 134)});
+
+  // The sound chooser's list: a file on the device, a file on a storage card.
+  pictures.push_back({BitmapChooserIcons, "sound chooser icons", chooser_icons()});
   return pictures;
 }
 

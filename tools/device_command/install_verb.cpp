@@ -18,6 +18,7 @@
 #include "corv/registry.h"
 #include "files/device_path.h"
 #include "tools/device_command/install_manager_run.h"
+#include "tools/device_command/install_music_link.h"
 #include "tools/device_command/install_service.h"
 #include "tools/device_command/verbs.h"
 
@@ -166,6 +167,8 @@ int install(const Arguments& arguments) {
         std::u16string_view(u"\\Windows")}) {
     ok = make_folder(folder) && ok;
   }
+  // The user's own music, where the device has none, so the sound chooser finds it.
+  ok = link_user_music() && ok;
 
   // 3. The programs and built-in sounds that the build has made so far.
   fs::path build = build_folder();

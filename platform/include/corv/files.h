@@ -10,6 +10,7 @@ constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x02;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD FILE_ATTRIBUTE_TEMPORARY = 0x100;  // with DIRECTORY: a storage card's folder
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFFu;
 
@@ -39,6 +40,13 @@ DWORD GetFileAttributesW(LPCWSTR path);
 HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* found);
 BOOL FindNextFileW(HANDLE find, WIN32_FIND_DATAW* found);
 BOOL FindClose(HANDLE find);
+
+// The storage cards of the device (device.conf's card.NAME = HOST-FOLDER lines whose host
+// folder is there), in the order of those lines: cFileName is the card's folder name below
+// the root ("Storage Card"), the attributes FILE_ATTRIBUTE_DIRECTORY | TEMPORARY.
+// INVALID_HANDLE_VALUE with ERROR_NO_MORE_FILES when there is none; FindClose ends it.
+HANDLE FindFirstFlashCard(WIN32_FIND_DATAW* found);
+BOOL FindNextFlashCard(HANDLE find, WIN32_FIND_DATAW* found);
 
 // Reading only: GENERIC_READ with OPEN_EXISTING.
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, void* security, DWORD disposition,

@@ -93,6 +93,11 @@ const DialogItemTemplate ControlItems[] = {
 
 const DialogItemTemplate PictureItems[] = {
     {WC_STATIC, MAKEINTRESOURCEW(PictureBitmap), 100, SS_BITMAP, 8, 8, 40, 40},
+    // Frames too small for the bitmap: the plain one grows to it, the centring one keeps
+    // its frame.
+    {WC_STATIC, MAKEINTRESOURCEW(PictureBitmap), PictureTinyFrameId, SS_BITMAP, 60, 8, 1, 1},
+    {WC_STATIC, MAKEINTRESOURCEW(PictureBitmap), PictureCentredId, SS_BITMAP | SS_CENTERIMAGE, 8,
+     60, 1, 1},
 };
 
 const DialogItemTemplate MissingClassItems[] = {
@@ -106,7 +111,8 @@ const DialogTemplate TestDialogs[] = {
      static_cast<int>(std::size(PlainItems))},
     {ControlsDialog, DialogStyle, u"Controls", u"System", 8, 0, 0, 100, 120, ControlItems,
      static_cast<int>(std::size(ControlItems))},
-    {PictureDialog, DialogStyle, u"Picture", u"System", 8, 0, 0, 100, 120, PictureItems, 1},
+    {PictureDialog, DialogStyle, u"Picture", u"System", 8, 0, 0, 100, 120, PictureItems,
+     static_cast<int>(std::size(PictureItems))},
     {MissingClassDialog, DialogStyle, u"Missing", u"System", 8, 0, 0, 50, 50, MissingClassItems, 1},
 };
 

@@ -27,6 +27,10 @@ constexpr WORD PictureDialog = 903;   // a picture control of PictureBitmap
 constexpr WORD PictureBitmap = 950;   // 4 x 3: red top row, green below, blue right column
 constexpr WORD MissingClassDialog = 904;
 
+// Further picture controls of PictureDialog, in frames of 1 x 1 dialog units.
+constexpr WORD PictureTinyFrameId = 101;
+constexpr WORD PictureCentredId = 102;
+
 // Controls of ControlsDialog.
 constexpr WORD PushId = 1001;
 constexpr WORD DefaultPushId = 1002;

@@ -55,5 +55,45 @@ TEST_F(DialogTest, PictureControlDrawsItsBitmapAtItsOwnSize) {
   EXPECT_EQ(cleared, (std::vector<COLORREF>{White}));
 }
 
+// The ringing dialog's clock is larger than its template's frame: the control must show the
+// whole bitmap, as the platform's picture controls do, unless it centres its image.
+TEST_F(DialogTest, PictureControlTakesItsBitmapsSizeUnlessItCentresIt) {
+  struct Case {
+    WORD id;
+    bool grows;
+  };
+  const Case cases[] = {{100, true}, {PictureTinyFrameId, true}, {PictureCentredId, false}};
+  std::vector<SIZE> sizes;
+  std::vector<SIZE> frames;
+  std::vector<COLORREF> corners;  // the bitmap's bottom right pixel, where it shows
+  run_steps({[&] {
+    paint_now(dialog);
+    for (const Case& item : cases) {
+      HWND control = GetDlgItem(dialog, item.id);
+      RECT rect{};
+      GetWindowRect(control, &rect);
+      sizes.push_back(SIZE{rect.right - rect.left, rect.bottom - rect.top});
+      RECT frame{0, 0, 1, 1};
+      MapDialogRect(dialog, &frame);
+      frames.push_back(SIZE{frame.right, frame.bottom});
+      corners.push_back(screen_pixel(rect.left + 3, rect.top + 2));
+    }
+    EndDialog(dialog, IDOK);
+  }});
+  EXPECT_EQ(open_dialog(PictureDialog), IDOK);
+  ASSERT_EQ(sizes.size(), std::size(cases));
+  for (size_t at = 0; at < std::size(cases); ++at) {
+    SCOPED_TRACE(::testing::Message() << "control " << cases[at].id);
+    if (cases[at].grows) {
+      EXPECT_EQ(sizes[at].cx, 4);
+      EXPECT_EQ(sizes[at].cy, 3);
+      EXPECT_EQ(corners[at], Blue);
+    } else {
+      EXPECT_EQ(sizes[at].cx, frames[at].cx);
+      EXPECT_EQ(sizes[at].cy, frames[at].cy);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace corv::testing

@@ -57,6 +57,40 @@ TEST_F(WindowLifecycleTest, CreateStructCarriesTheArgumentsAndDefaultsFillTheAre
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 220);
 }
 
+// The older flavour's main window is made at (0, 0): its shell keeps such a window below
+// the title bar, where it does not hide the top of what the window draws. Popups go where
+// they are asked to in both flavours.
+TEST_F(WindowLifecycleTest, OlderFlavourKeepsOverlappedWindowsBelowTheTitleBar) {
+  struct Case {
+    const char* os_major;
+    DWORD style;
+    int y;
+    RECT expected;
+  };
+  const Case cases[] = {
+      {"4", 0, 0, {0, 26, 240, 294}},
+      {"4", 0, 100, {0, 100, 240, 294}},
+      {"4", WS_POPUP, 0, {0, 0, 240, 294}},
+      {"5", 0, 0, {0, 0, 240, 294}},
+      {"5", 0, CW_USEDEFAULT, {0, 26, 240, 294}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "os " << row.os_major << " style " << row.style << " y " << row.y);
+    device_.set_property("os_major", row.os_major);
+    HWND window = CreateWindowExW(0, RecorderClass, u"Placed", row.style, 0, row.y, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    EXPECT_EQ(rect.left, row.expected.left);
+    EXPECT_EQ(rect.top, row.expected.top);
+    EXPECT_EQ(rect.right, row.expected.right);
+    EXPECT_EQ(rect.bottom, row.expected.bottom);
+    DestroyWindow(window);
+  }
+}
+
 TEST_F(WindowLifecycleTest, CreateAnsweredWithMinusOneFailsAndDestroys) {
   answers[WM_CREATE] = -1;
   EXPECT_EQ(make_window(u"Refused"), nullptr);
