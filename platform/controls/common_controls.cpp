@@ -18,6 +18,7 @@ constexpr BuiltinClass BuiltinClasses[] = {
     {WC_EDIT, register_edit_class},
     {WC_LISTBOX, register_list_box_class},
     {UPDOWN_CLASS, register_up_down_class},
+    {WC_LISTVIEW, register_list_view_class},
 };
 
 }  // namespace
