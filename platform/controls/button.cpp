@@ -301,13 +301,6 @@ LRESULT ButtonWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam
 
 namespace corv::controls {
 
-void register_button_class() {
-  if (window::find_class(WC_BUTTON) != nullptr) return;
-  WNDCLASSW window_class{};
-  window_class.lpfnWndProc = ButtonWindowProc;
-  window_class.cbWndExtra = sizeof(LONG_PTR);
-  window_class.lpszClassName = WC_BUTTON;
-  RegisterClassW(&window_class);
-}
+void register_button_class() { register_control_class(WC_BUTTON, ButtonWindowProc); }
 
 }  // namespace corv::controls

@@ -12,6 +12,9 @@ namespace corv::controls {
 bool register_builtin_class(LPCWSTR class_name);
 // Registers every built-in class that is not registered yet.
 void register_builtin_classes();
+// Makes a control's class known once: its procedure and one slot of window extra bytes
+// for its state.
+void register_control_class(LPCWSTR class_name, WNDPROC procedure);
 
 void register_static_class();
 void register_button_class();

@@ -193,13 +193,6 @@ LRESULT StaticWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam
 
 namespace corv::controls {
 
-void register_static_class() {
-  if (window::find_class(WC_STATIC) != nullptr) return;
-  WNDCLASSW window_class{};
-  window_class.lpfnWndProc = StaticWindowProc;
-  window_class.cbWndExtra = sizeof(LONG_PTR);
-  window_class.lpszClassName = WC_STATIC;
-  RegisterClassW(&window_class);
-}
+void register_static_class() { register_control_class(WC_STATIC, StaticWindowProc); }
 
 }  // namespace corv::controls

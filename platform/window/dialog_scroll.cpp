@@ -71,10 +71,13 @@ void scroll_to_control(HWND control) {
   int margin = scaled(MarginAt96Dpi);
   int by = 0;
   if (child->rect.bottom + margin > height) by = child->rect.bottom + margin - height;
-  // A control taller than the window shows from its top; the topmost one shows the
-  // dialog's own top again.
+  // A control taller than the window shows from its top; the first tab stop and the
+  // topmost control show the dialog's own top again, with the labels above them.
   if (child->rect.top - by < 0) by = child->rect.top - margin;
-  if (child->rect.top <= topmost_control(*dialog)) by = -state->scroll;
+  bool first_stop = GetNextDlgTabItem(dialog->handle, nullptr, FALSE) == child->handle;
+  bool fits_from_top = child->rect.bottom + state->scroll + margin <= height;
+  if (fits_from_top && (first_stop || child->rect.top <= topmost_control(*dialog)))
+    by = -state->scroll;
   int wanted = std::clamp(state->scroll + by, 0,
                           std::max(0, content_height(*dialog, state->scroll) + margin - height));
   if (wanted == state->scroll) return;

@@ -286,3 +286,60 @@ TEST_F(ControlDialogTest, TheExpandedListShowsEveryEntryAndATapChooses) {
 
 }  // namespace
 }  // namespace corv::testing
+
+namespace corv::testing {
+namespace {
+
+// An up-down with an edit buddy keeps its own position in its range and writes it into
+// the edit (UDS_SETBUDDYINT); the range and buddy messages answer as documented.
+TEST_F(ControlDialogTest, AnEditBuddyShowsThePositionAsANumber) {
+  HWND parent = make_window(u"Parent");
+  HWND edit = CreateWindowExW(0, WC_EDIT, u"", WS_CHILD | WS_VISIBLE, 0, 0, 60, 20, parent, nullptr,
+                              nullptr, nullptr);
+  HWND other = CreateWindowExW(0, WC_EDIT, u"", WS_CHILD | WS_VISIBLE, 0, 30, 60, 20, parent,
+                               nullptr, nullptr, nullptr);
+  HWND arrows =
+      CreateWindowExW(0, UPDOWN_CLASS, u"",
+                      WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_WRAP | UDS_AUTOBUDDY | UDS_HORZ,
+                      0, 0, 0, 0, parent, nullptr, nullptr, nullptr);
+  ASSERT_NE(arrows, nullptr);
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(arrows, UDM_GETBUDDY, 0, 0)), other)
+      << "the control made just before it";
+  EXPECT_EQ(
+      reinterpret_cast<HWND>(SendMessageW(arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0)),
+      other)
+      << "UDM_SETBUDDY answers the old buddy";
+  EXPECT_EQ(SendMessageW(arrows, UDM_GETRANGE, 0, 0), MAKELPARAM(0, 100))
+      << "the platform's first range runs from 100 down to 0";
+  SendMessageW(arrows, UDM_SETRANGE32, 0, 23);
+  int lower = -1;
+  int upper = -1;
+  SendMessageW(arrows, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lower),
+               reinterpret_cast<LPARAM>(&upper));
+  EXPECT_EQ(lower, 0);
+  EXPECT_EQ(upper, 23);
+
+  struct Step {
+    LPARAM set;  // UDM_SETPOS first, or -1
+    WPARAM key;  // then this key at the arrows
+    const char16_t* text;
+    LRESULT position;
+  };
+  const Step steps[] = {
+      {5, 0, u"5", MAKELPARAM(5, 0)},         {-1, VK_RIGHT, u"6", MAKELPARAM(6, 0)},
+      {23, VK_RIGHT, u"0", MAKELPARAM(0, 0)}, {-1, VK_LEFT, u"23", MAKELPARAM(23, 0)},
+      {40, 0, u"23", MAKELPARAM(23, 0)},
+  };
+  for (const Step& step : steps) {
+    if (step.set >= 0) SendMessageW(arrows, UDM_SETPOS, 0, MAKELPARAM(step.set, 0));
+    if (step.key != 0) SendMessageW(arrows, WM_KEYDOWN, step.key, 0);
+    EXPECT_EQ(text_of(edit), step.text) << step.set << " " << step.key;
+    EXPECT_EQ(SendMessageW(arrows, UDM_GETPOS, 0, 0), step.position) << step.set;
+  }
+  SendMessageW(arrows, UDM_SETRANGE, 0, MAKELPARAM(10, 1));
+  EXPECT_EQ(SendMessageW(arrows, UDM_GETRANGE, 0, 0), MAKELPARAM(10, 1));
+  DestroyWindow(parent);
+}
+
+}  // namespace
+}  // namespace corv::testing

@@ -3,10 +3,7 @@
 // bar at the right edge shows the place.
 #include <gtest/gtest.h>
 
-#include <iterator>
-
-#include "display/screen.h"
-#include "platform/dialogs/dialogs_fixture.h"
+#include "platform/controls/control_dialog.h"
 
 namespace corv::testing {
 namespace {
@@ -15,20 +12,16 @@ constexpr int FirstId = 1100;
 constexpr int ControlCount = 8;
 constexpr COLORREF Thumb = RGB(96, 96, 96);
 
-// Check boxes every 26 dialog units down a dialog 203 units high, as tall as the alarm
-// dialog.
+// A label, then check boxes every 25 dialog units down a dialog 203 units high, as tall
+// as the alarm dialog.
+constexpr int LabelId = 1099;
 std::vector<DialogItemTemplate> tall_items() {
-  std::vector<DialogItemTemplate> items;
+  std::vector<DialogItemTemplate> items = {{WC_STATIC, u"Сигнал:", LabelId, SS_LEFT, 2, 1, 80, 10}};
   for (int index = 0; index < ControlCount; ++index) {
     items.push_back({WC_BUTTON, u"Сигнал", static_cast<WORD>(FirstId + index),
-                     BS_AUTOCHECKBOX | WS_TABSTOP, 2, static_cast<short>(2 + 26 * index), 80, 10});
+                     BS_AUTOCHECKBOX | WS_TABSTOP, 2, static_cast<short>(12 + 25 * index), 80, 10});
   }
   return items;
-}
-
-void press(WPARAM key) {
-  display::key_event(key, true, false);
-  display::key_event(key, false, false);
 }
 
 struct Seen {
@@ -36,36 +29,10 @@ struct Seen {
   RECT rect;  // the focus control on the screen
 };
 
-class TallDialogTest : public DialogTest {
+class TallDialogTest : public ControlDialogTest {
  protected:
-  TallDialogTest() {
-    on_init = [](HWND window) {
-      SHINITDLGINFO full_screen{SHIDIM_FLAGS, window, SHIDIF_SIZEDLGFULLSCREEN};
-      SHInitDialog(&full_screen);
-      SHMENUBARINFO bar{};
-      bar.cbSize = sizeof bar;
-      bar.hwndParent = window;
-      bar.nToolBarId = 313;
-      SHCreateMenuBar(&bar);
-    };
-  }
-
   INT_PTR open_tall(DWORD style, std::vector<std::function<void()>> steps) {
-    items_ = tall_items();
-    template_ = DialogTemplate{177,
-                               style,
-                               u"Настроить Сигнал",
-                               u"System",
-                               8,
-                               0,
-                               0,
-                               100,
-                               203,
-                               items_.data(),
-                               static_cast<int>(items_.size()),
-                               0};
-    run_steps(std::move(steps));
-    return DialogBoxIndirectParamW(nullptr, &template_, nullptr, RecordingDialog, 0);
+    return open_controls(tall_items(), std::move(steps), 203, style);
   }
 
   static Seen focus_now() {
@@ -73,9 +40,6 @@ class TallDialogTest : public DialogTest {
     GetWindowRect(GetFocus(), &rect);
     return Seen{GetDlgCtrlID(GetFocus()), rect};
   }
-
-  std::vector<DialogItemTemplate> items_;
-  DialogTemplate template_{};
 };
 
 constexpr DWORD Scrolling = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VSCROLL | DS_SETFONT;
@@ -92,7 +56,7 @@ TEST_F(TallDialogTest, DownAndUpScrollTheFocusControlIntoView) {
   RECT bar_bottom{ScreenWidth - 4, ClientArea.bottom - 30, ScreenWidth, ClientArea.bottom};
   std::vector<std::function<void()>> steps = {[&] {
     paint_now(dialog);
-    GetWindowRect(GetDlgItem(dialog, FirstId), &first_at_start);
+    GetWindowRect(GetDlgItem(dialog, LabelId), &first_at_start);
     thumb_at_top = count_pixels(bar_top, Thumb);
     thumb_low_at_top = count_pixels(bar_bottom, Thumb);
     walk.push_back(focus_now());
@@ -107,11 +71,11 @@ TEST_F(TallDialogTest, DownAndUpScrollTheFocusControlIntoView) {
   steps.push_back([&] {
     paint_now(dialog);
     thumb_at_bottom = count_pixels(bar_bottom, Thumb);
-    GetWindowRect(GetDlgItem(dialog, FirstId), &first_at_end);
+    GetWindowRect(GetDlgItem(dialog, LabelId), &first_at_end);
     for (int step = 1; step < ControlCount; ++step) press(VK_UP);
   });
   steps.push_back([&] {
-    GetWindowRect(GetDlgItem(dialog, FirstId), &first_back);
+    GetWindowRect(GetDlgItem(dialog, LabelId), &first_back);
     EndDialog(dialog, IDOK);
   });
   EXPECT_EQ(open_tall(Scrolling, steps), IDOK);
@@ -123,7 +87,8 @@ TEST_F(TallDialogTest, DownAndUpScrollTheFocusControlIntoView) {
     EXPECT_LE(walk[index].rect.bottom, ClientArea.bottom) << "control " << index;
   }
   EXPECT_LT(first_at_end.top, first_at_start.top) << "the controls moved up";
-  EXPECT_EQ(first_back.top, first_at_start.top) << "and back down with Up";
+  EXPECT_EQ(first_back.top, first_at_start.top)
+      << "and back down with Up: the first tab stop shows the label above it";
   EXPECT_GT(thumb_at_top, 20) << "the bar's thumb at the top";
   EXPECT_EQ(thumb_low_at_top, 0) << "the thumb is shorter than the bar";
   EXPECT_GT(thumb_at_bottom, 20) << "and at the bottom once scrolled";
