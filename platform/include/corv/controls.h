@@ -325,7 +325,8 @@ constexpr UINT ILD_TRANSPARENT = 0x0001;
 // AddMasked's colour meaning the colour of the bitmap's top left pixel.
 constexpr COLORREF CLR_DEFAULT = 0xFF000000u;
 
-// Null for a width or height that is not positive. initial and grow are room hints.
+// Null for a width or height that is not positive. initial and grow (room hints) are
+// accepted: the list grows as images are added.
 HIMAGELIST ImageList_Create(int width, int height, UINT flags, int initial, int grow);
 // FALSE for a list that does not exist (already destroyed).
 BOOL ImageList_Destroy(HIMAGELIST list);
