@@ -310,10 +310,11 @@ TEST_F(MainCommandsTest, OlderFlavourKeepsItsItemsInStepDirectly) {
   EXPECT_EQ(item_state(CommandSilenceAll) & MF_CHECKED, MF_CHECKED);
 
   SetOperatingMode(ModeCountdown);
-  for (UINT id : {CommandSleep, CommandCountdown, CommandGeneralSettings, CommandSnoozeTime}) {
+  for (UINT id : {CommandSleep, CommandCountdown, CommandGeneralSettings, CommandSnoozeTime,
+                  CommandAlarmSettings}) {
     EXPECT_EQ(item_state(id) & MF_GRAYED, MF_GRAYED) << "command " << id;
   }
-  EXPECT_EQ(item_state(CommandAlarmSettings) & MF_GRAYED, 0u);
+  EXPECT_EQ(SendMessageW(MenuBar, TB_ISBUTTONENABLED, CommandGeneralSettings, 0), FALSE);
   // A popup that opens now is left as it is.
   Settings.Silenced = FALSE;
   SendMessageW(MainWindow, WM_INITMENUPOPUP,
