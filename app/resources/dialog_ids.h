@@ -28,3 +28,8 @@ constexpr UINT MenuBarOkCancel = 313;
 // Soft-key bars: snooze and stop; stop alone.
 constexpr UINT MenuBarAlarmRing = 318;
 constexpr UINT MenuBarCountdownRing = 319;
+
+// The general settings and the colour dialog, whose one soft key is cancel.
+constexpr WORD DialogGeneralSettings = 133;
+constexpr WORD DialogColor = 328;
+constexpr UINT MenuBarColor = 329;

@@ -5,6 +5,7 @@
 #include "app/resources/about_dialog_template.h"
 #include "app/resources/alarm_dialog_template.h"
 #include "app/resources/bitmap_table.h"
+#include "app/resources/general_settings_templates.h"
 #include "app/resources/menu_bars.h"
 #include "app/resources/ring_dialog_templates.h"
 #include "app/resources/string_table.h"
@@ -25,6 +26,7 @@ const std::vector<DialogTemplate>& ProgramDialogs() {
         {RingDialogs, RingDialogCount},
         {AboutDialogTemplates, AboutDialogTemplateCount},
         {AlarmDialogTemplates, AlarmDialogTemplateCount},
+        {GeneralSettingsTemplates, GeneralSettingsTemplateCount},
     };
     std::vector<DialogTemplate> all;
     for (const DialogGroup& group : groups)

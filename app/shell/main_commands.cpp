@@ -4,6 +4,7 @@
 
 #include "app/dialogs/about_dialog.h"
 #include "app/dialogs/dialog_frame.h"
+#include "app/dialogs/general_settings_dialog.h"
 #include "app/resources/command_ids.h"
 #include "app/resources/dialog_ids.h"
 #include "app/shell/clock_face.h"
@@ -24,7 +25,6 @@ namespace {
 
 // Templates of the settings dialogs that come with their own procedures.
 constexpr WORD DialogSnoozeTime = 132;
-constexpr WORD DialogGeneralSettings = 133;
 constexpr WORD DialogCountdown = 195;
 constexpr WORD DialogChime = 199;
 // The countdown dialog's "Старт".
@@ -71,9 +71,8 @@ void Exit(HWND window) {
   PostQuitMessage(0);
 }
 
-// The general settings dialog comes with its own procedure; until then nothing opens.
 void GeneralSettings(HWND) {
-  if (RunDialogRedrawn(DialogGeneralSettings, nullptr) != IDOK) return;
+  if (RunDialogRedrawn(DialogGeneralSettings, GeneralSettingsDialog) != IDOK) return;
   SaveSettings();
   InvalidateStripAndDigits();
   // The text lines are made again, so that a changed internet-time switch shows at once.
