@@ -15,6 +15,7 @@ constexpr BuiltinClass BuiltinClasses[] = {
     {WC_STATIC, register_static_class},
     {WC_BUTTON, register_button_class},
     {DATETIMEPICK_CLASSW, register_date_time_picker_class},
+    {WC_LISTVIEW, register_list_view_class},
 };
 
 }  // namespace

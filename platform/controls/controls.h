@@ -1,6 +1,7 @@
 // The device's own window classes, registered at their first use.
 #pragma once
 
+#include "corv/gdi.h"
 #include "corv/types.h"
 
 namespace corv::controls {
@@ -14,5 +15,10 @@ void register_builtin_classes();
 void register_static_class();
 void register_button_class();
 void register_date_time_picker_class();
+void register_list_view_class();
+
+// A rectangle filled with one colour, and a frame one pixel wide just inside a rectangle.
+void fill_colour(HDC context, const RECT& rect, COLORREF colour);
+void draw_frame(HDC context, const RECT& rect, COLORREF colour);
 
 }  // namespace corv::controls

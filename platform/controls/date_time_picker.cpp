@@ -148,16 +148,6 @@ char16_t Picker_FieldLetter(const PickerState& state, int field) {
 
 void Picker_Redraw(HWND window) { InvalidateRect(window, nullptr, FALSE); }
 
-void Picker_FillFrame(HDC context, const RECT& rect, COLORREF colour) {
-  HBRUSH brush = CreateSolidBrush(colour);
-  RECT edges[] = {{rect.left, rect.top, rect.right, rect.top + 1},
-                  {rect.left, rect.bottom - 1, rect.right, rect.bottom},
-                  {rect.left, rect.top, rect.left + 1, rect.bottom},
-                  {rect.right - 1, rect.top, rect.right, rect.bottom}};
-  for (const RECT& edge : edges) FillRect(context, &edge, brush);
-  DeleteObject(brush);
-}
-
 // A triangle pointing up or down, centred on (x, y), rows of odd widths.
 void Picker_DrawArrow(HDC context, int x, int y, int half_width, bool up, COLORREF colour) {
   HBRUSH brush = CreateSolidBrush(colour);
@@ -174,10 +164,8 @@ void Picker_DrawArrow(HDC context, int x, int y, int half_width, bool up, COLORR
 void Picker_PaintArrows(HWND window, HDC context, COLORREF colour) {
   if (!Picker_HasArrows(window)) return;
   RECT box = Picker_ArrowBox(window);
-  HBRUSH brush = CreateSolidBrush(FrameColour);
-  RECT separator{box.left, box.top, box.left + 1, box.bottom};
-  FillRect(context, &separator, brush);
-  DeleteObject(brush);
+  corv::controls::fill_colour(context, RECT{box.left, box.top, box.left + 1, box.bottom},
+                              FrameColour);
   int middle_x = (box.left + 1 + box.right) / 2;
   int height = box.bottom - box.top;
   int half_width = std::max(1, std::min(box.right - box.left, height / 2) / 2 - 1);
@@ -199,11 +187,11 @@ void Picker_Paint(HWND window, PickerState* state, HDC context) {
   if (brush == nullptr) brush = made = CreateSolidBrush(FaceColour);
   FillRect(context, &client, brush);
   if (made != nullptr) DeleteObject(made);
-  Picker_FillFrame(context, client, FrameColour);
+  corv::controls::draw_frame(context, client, FrameColour);
   if (state == nullptr) return;
   if (state->focused && state->picked == NoField) {
     RECT inner{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
-    Picker_FillFrame(context, inner, FocusColour);
+    corv::controls::draw_frame(context, inner, FocusColour);
   }
 
   HGDIOBJ previous_font = state->font != nullptr ? SelectObject(context, state->font) : nullptr;
@@ -217,9 +205,7 @@ void Picker_Paint(HWND window, PickerState* state, HDC context) {
     bool picked = state->focused && element.field != NoField && element.field == state->picked;
     if (picked) {
       RECT highlight{element.left - 1, client.top + 2, element.right + 1, client.bottom - 2};
-      HBRUSH picked_brush = CreateSolidBrush(PickedColour);
-      FillRect(context, &highlight, picked_brush);
-      DeleteObject(picked_brush);
+      corv::controls::fill_colour(context, highlight, PickedColour);
     }
     SetTextColor(context, picked ? PickedTextColour : colour);
     ExtTextOutW(context, element.left, top, ETO_CLIPPED, &text_area, element.text.c_str(),
