@@ -6,6 +6,7 @@
 #include "app/resources/bitmap_table.h"
 #include "app/resources/menu_bars.h"
 #include "app/resources/ring_dialog_templates.h"
+#include "app/resources/sound_chooser_template.h"
 #include "app/resources/string_table.h"
 #include "corv/resources.h"
 
@@ -23,6 +24,7 @@ const std::vector<DialogTemplate>& ProgramDialogs() {
     const DialogGroup groups[] = {
         {RingDialogs, RingDialogCount},
         {AboutDialogTemplates, AboutDialogTemplateCount},
+        {&SoundChooserTemplate, 1},
     };
     std::vector<DialogTemplate> all;
     for (const DialogGroup& group : groups)
