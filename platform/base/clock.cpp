@@ -21,6 +21,7 @@
 
 #include "base/device.h"
 #include "base/device_log.h"
+#include "base/file_watch.h"
 
 namespace corv {
 namespace {
@@ -58,17 +59,27 @@ std::string zone_of_path(const std::string& path) {
 // The host's zone, looked up on every call so that a change of /etc/localtime is seen
 // (ICU's own detection reads it once per process): TZ first, as the C library does, then
 // the /etc/localtime link, then whatever ICU detects.
+constexpr const char* kHostZoneLink = "/etc/localtime";
+
 std::string host_time_zone_id() {
   if (const char* variable = std::getenv("TZ"); variable != nullptr && *variable != 0) {
     std::string id = *variable == ':' ? variable + 1 : variable;
     if (id.find("zoneinfo/") != std::string::npos) id = zone_of_path(id);
     if (find_zone(id) != nullptr) return id;
   }
-  char target[PATH_MAX];
-  ssize_t length = ::readlink("/etc/localtime", target, sizeof target - 1);
-  if (length > 0) {
-    std::string id = zone_of_path(std::string(target, static_cast<size_t>(length)));
-    if (!id.empty() && find_zone(id) != nullptr) return id;
+  // The link is read again only when inotify says /etc/localtime changed.
+  static std::mutex link_mutex;
+  static std::string link_zone;
+  {
+    std::lock_guard lock(link_mutex);
+    if (file_may_have_changed(kHostZoneLink)) {
+      char target[PATH_MAX];
+      ssize_t length = ::readlink(kHostZoneLink, target, sizeof target - 1);
+      link_zone = length > 0 ? zone_of_path(std::string(target, static_cast<size_t>(length)))
+                             : std::string();
+      if (!link_zone.empty() && find_zone(link_zone) == nullptr) link_zone.clear();
+    }
+    if (!link_zone.empty()) return link_zone;
   }
   static const std::string detected = [] {
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 
 #include "base/atomic_file.h"
 #include "base/device_log.h"
+#include "base/file_watch.h"
 
 namespace corv {
 namespace fs = std::filesystem;
@@ -38,10 +40,22 @@ fs::path device_root() { return device_folder() / "root"; }
 fs::path registry_database() { return device_folder() / "registry.db"; }
 fs::path device_run_folder() { return device_folder() / "run"; }
 
+namespace {
+std::atomic<bool> may_create_device_folder{true};
+}  // namespace
+
+void never_create_device_folder() { may_create_device_folder = false; }
+
 void ensure_device_folder() {
-  std::error_code error;
-  fs::create_directories(device_root(), error);
-  fs::create_directories(device_run_folder(), error);
+  if (may_create_device_folder) {
+    std::error_code error;
+    fs::create_directories(device_root(), error);
+    fs::create_directories(device_run_folder(), error);
+  } else {
+    // mkdir, unlike create_directories, fails when the device folder itself is gone.
+    ::mkdir(device_root().c_str(), 0700);
+    ::mkdir(device_run_folder().c_str(), 0700);
+  }
   // Sockets live in run/: only the device's user may enter it.
   ::chmod(device_run_folder().c_str(), 0700);
 }
@@ -181,6 +195,8 @@ DeviceConfig read_device_config(BadValues& bad) {
   ConfigCache& state = cache();
   std::lock_guard lock(state.mutex);
   std::string path = config_path().string();
+  // Unchanged since it was read: answered by inotify, without touching the file.
+  if (state.loaded && state.path == path && !file_may_have_changed(path)) return state.config;
   struct stat info {};
   bool exists = ::stat(path.c_str(), &info) == 0;
   if (state.loaded && state.path == path) {

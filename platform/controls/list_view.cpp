@@ -1,23 +1,27 @@
 // The list view in report view with one column: rows of a small icon and a text, one
 // selected item, moved by the arrow keys and the stylus, sorted by text when asked.
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "base/device.h"
 #include "base/unicode.h"
+#include "controls/control_paint.h"
 #include "controls/controls.h"
 #include "corv/controls.h"
 #include "window/window_system.h"
 
 namespace {
 
+using corv::controls::ControlTextColour;
+using corv::controls::fill_colour;
+using corv::controls::fill_frame;
+using corv::controls::HighlightColour;
+using corv::controls::HighlightTextColour;
+using corv::controls::scaled;
+
 constexpr COLORREF BackgroundColour = RGB(255, 255, 255);
-constexpr COLORREF TextColour = RGB(0, 0, 0);
-constexpr COLORREF SelectedColour = RGB(16, 40, 96);
-constexpr COLORREF SelectedTextColour = RGB(255, 255, 255);
-constexpr COLORREF InactiveSelectedColour = RGB(192, 192, 192);
-constexpr COLORREF FocusColour = RGB(16, 40, 96);
+constexpr COLORREF InactiveHighlightColour = RGB(192, 192, 192);
 constexpr COLORREF TrackColour = RGB(224, 224, 224);
 constexpr COLORREF ThumbColour = RGB(128, 128, 128);
 constexpr int MarginAt96Dpi = 2;
@@ -43,8 +47,10 @@ struct ListViewColumn {
 };
 
 struct ListViewState {
-  std::vector<ListViewItem> items;      // in the order shown (sorted with LVS_SORTASCENDING)
-  std::vector<ListViewColumn> columns;  // the first one gives the text its width
+  // In the order shown (sorted with LVS_SORTASCENDING); held by pointer so that inserting
+  // into a long sorted list moves pointers, not records.
+  std::vector<std::unique_ptr<ListViewItem>> items;
+  std::vector<ListViewColumn> columns;          // the first one gives the text its width
   HIMAGELIST image_lists[ImageListKinds] = {};  // by LVSIL_*; only the small one is drawn
   DWORD extended_style = 0;                     // LVS_EX_*
   int top = 0;                                  // the first row shown
@@ -52,8 +58,6 @@ struct ListViewState {
   bool focused = false;                         // it has the keyboard focus
   HFONT font = nullptr;                         // WM_SETFONT's; null draws with the system font
 };
-
-int scaled(int pixels) { return pixels * corv::device_config().dots_per_inch / 96; }
 
 ListViewState* ListView_GetState(HWND window) {
   return reinterpret_cast<ListViewState*>(GetWindowLongW(window, 0));
@@ -142,7 +146,7 @@ void ListView_ScrollTo(HWND window, ListViewState* state, int top) {
 
 void ListView_PaintRow(HWND window, const ListViewState& state, HDC context, int index,
                        const RECT& row) {
-  const ListViewItem& item = state.items[static_cast<size_t>(index)];
+  const ListViewItem& item = *state.items[static_cast<size_t>(index)];
   bool show_selection = (item.state & LVIS_SELECTED) != 0 &&
                         (state.focused || (ListView_Style(window) & LVS_SHOWSELALWAYS) != 0);
   SIZE icon = ListView_IconSize(state);
@@ -157,31 +161,30 @@ void ListView_PaintRow(HWND window, const ListViewState& state, HDC context, int
                        : RECT{text_left - 1, row.top,
                               std::min<LONG>(row.right, text_left + extent.cx + 1), row.bottom};
   if (show_selection) {
-    corv::controls::fill_colour(context, highlight,
-                                state.focused ? SelectedColour : InactiveSelectedColour);
+    fill_colour(context, highlight, state.focused ? HighlightColour : InactiveHighlightColour);
   }
   if (icon.cx > 0 && ImageList_GetImageCount(state.image_lists[LVSIL_SMALL]) > item.image) {
     ImageList_Draw(state.image_lists[LVSIL_SMALL], item.image, context, icon_left,
                    row.top + (row.bottom - row.top - icon.cy) / 2, ILD_TRANSPARENT);
   }
-  SetTextColor(context, show_selection && state.focused ? SelectedTextColour : TextColour);
+  SetTextColor(context, show_selection && state.focused ? HighlightTextColour : ControlTextColour);
   DrawTextW(context, item.text.c_str(), static_cast<int>(item.text.size()), &text,
             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   if (state.focused && (item.state & LVIS_FOCUSED) != 0 && !show_selection) {
-    corv::controls::draw_frame(context, highlight, FocusColour);
+    fill_frame(context, highlight, HighlightColour, 1);
   }
 }
 
 void ListView_PaintScrollBar(HWND window, const ListViewState& state, HDC context) {
   if (!ListView_HasScrollBar(window, state)) return;
-  corv::controls::fill_colour(context, ListView_ScrollBar(window, state), TrackColour);
-  corv::controls::fill_colour(context, ListView_Thumb(window, state), ThumbColour);
+  fill_colour(context, ListView_ScrollBar(window, state), TrackColour);
+  fill_colour(context, ListView_Thumb(window, state), ThumbColour);
 }
 
 void ListView_Paint(HWND window, const ListViewState* state, HDC context) {
   RECT client{};
   GetClientRect(window, &client);
-  corv::controls::fill_colour(context, client, BackgroundColour);
+  fill_colour(context, client, BackgroundColour);
   if (state == nullptr) return;
   HGDIOBJ previous_font = state->font != nullptr ? SelectObject(context, state->font) : nullptr;
   SetBkMode(context, TRANSPARENT);
@@ -230,7 +233,7 @@ void ListView_NotifyItemChanged(HWND window, const ListViewItem& item, int index
 
 // Sets the state bits of one item, notifying the parent when they change.
 void ListView_ChangeState(HWND window, ListViewState* state, int index, UINT bits, UINT mask) {
-  ListViewItem& item = state->items[static_cast<size_t>(index)];
+  ListViewItem& item = *state->items[static_cast<size_t>(index)];
   UINT old_state = item.state;
   item.state = (item.state & ~mask) | (bits & mask & StateBits);
   if (item.state == old_state) return;
@@ -272,7 +275,7 @@ LRESULT ListView_SetItemState(HWND window, ListViewState* state, WPARAM index,
 LRESULT ListView_GetItemState(const ListViewState* state, WPARAM index, LPARAM mask) {
   int at = static_cast<int>(static_cast<intptr_t>(index));
   if (!ListView_IsItem(state, at)) return 0;
-  return static_cast<LRESULT>(state->items[static_cast<size_t>(at)].state &
+  return static_cast<LRESULT>(state->items[static_cast<size_t>(at)]->state &
                               static_cast<UINT>(mask));
 }
 
@@ -287,12 +290,14 @@ LRESULT ListView_InsertItem(HWND window, ListViewState* state, const LVITEMW* re
   int count = static_cast<int>(state->items.size());
   int at = std::clamp(record->iItem, 0, count);
   if ((ListView_Style(window) & LVS_SORTASCENDING) != 0) {
-    auto after = std::upper_bound(
-        state->items.begin(), state->items.end(), item.sort_key,
-        [](const std::u16string& key, const ListViewItem& other) { return key < other.sort_key; });
+    auto after =
+        std::upper_bound(state->items.begin(), state->items.end(), item.sort_key,
+                         [](const std::u16string& key, const std::unique_ptr<ListViewItem>& other) {
+                           return key < other->sort_key;
+                         });
     at = static_cast<int>(after - state->items.begin());
   }
-  state->items.insert(state->items.begin() + at, std::move(item));
+  state->items.insert(state->items.begin() + at, std::make_unique<ListViewItem>(std::move(item)));
   if (state->selection_mark >= at) ++state->selection_mark;
   if (wanted != 0) ListView_SetState(window, state, at, wanted, wanted, false);
   ListView_Redraw(window);
@@ -313,7 +318,7 @@ LRESULT ListView_GetNextItem(const ListViewState* state, WPARAM start, LPARAM fl
   UINT wanted = static_cast<UINT>(flags) & StateBits;
   int from = static_cast<int>(static_cast<intptr_t>(start)) + 1;
   for (int index = std::max(from, 0); index < static_cast<int>(state->items.size()); ++index) {
-    if ((state->items[static_cast<size_t>(index)].state & wanted) == wanted) return index;
+    if ((state->items[static_cast<size_t>(index)]->state & wanted) == wanted) return index;
   }
   return NoItem;
 }
@@ -329,7 +334,7 @@ int ListView_CopyText(const std::u16string& text, LPWSTR buffer, int capacity) {
 
 LRESULT ListView_GetItem(const ListViewState* state, LVITEMW* record) {
   if (record == nullptr || !ListView_IsItem(state, record->iItem)) return FALSE;
-  const ListViewItem& item = state->items[static_cast<size_t>(record->iItem)];
+  const ListViewItem& item = *state->items[static_cast<size_t>(record->iItem)];
   // The one column is the item's own text; other sub-items have none.
   if ((record->mask & LVIF_TEXT) != 0) {
     ListView_CopyText(record->iSubItem == 0 ? item.text : u"", record->pszText, record->cchTextMax);
@@ -343,7 +348,7 @@ LRESULT ListView_GetItem(const ListViewState* state, LVITEMW* record) {
 LRESULT ListView_GetItemText(const ListViewState* state, WPARAM index, LVITEMW* record) {
   int at = static_cast<int>(static_cast<intptr_t>(index));
   if (record == nullptr || !ListView_IsItem(state, at)) return 0;
-  const ListViewItem& item = state->items[static_cast<size_t>(at)];
+  const ListViewItem& item = *state->items[static_cast<size_t>(at)];
   return ListView_CopyText(record->iSubItem == 0 ? item.text : u"", record->pszText,
                            record->cchTextMax);
 }

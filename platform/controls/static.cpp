@@ -1,6 +1,7 @@
 // The STATIC control: a text in a child window, coloured by its parent.
 #include <memory>
 
+#include "controls/control_paint.h"
 #include "controls/controls.h"
 #include "corv/controls.h"
 #include "window/window_system.h"
@@ -120,6 +121,13 @@ void Static_OnPaint(HWND window, StaticState* state) {
   HDC context = BeginPaint(window, &paint);
   if (context == nullptr) return;
   Static_Paint(window, state, context);
+  // WS_BORDER: a frame in the text's colour, as the time fields of the spinners show; over
+  // the text, whose background would cover it.
+  if ((GetWindowLongW(window, GWL_STYLE) & WS_BORDER) != 0) {
+    RECT client{};
+    GetClientRect(window, &client);
+    corv::controls::fill_frame(context, client, GetTextColor(context), 1);
+  }
   EndPaint(window, &paint);
 }
 
@@ -185,13 +193,6 @@ LRESULT StaticWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam
 
 namespace corv::controls {
 
-void register_static_class() {
-  if (window::find_class(WC_STATIC) != nullptr) return;
-  WNDCLASSW window_class{};
-  window_class.lpfnWndProc = StaticWindowProc;
-  window_class.cbWndExtra = sizeof(LONG_PTR);
-  window_class.lpszClassName = WC_STATIC;
-  RegisterClassW(&window_class);
-}
+void register_static_class() { register_control_class(WC_STATIC, StaticWindowProc); }
 
 }  // namespace corv::controls

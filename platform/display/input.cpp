@@ -126,6 +126,20 @@ void key_event(WPARAM key, bool down, bool repeat) {
   window::enqueue_posted(target, down ? WM_KEYDOWN : WM_KEYUP, key, flags);
 }
 
+void char_event(WCHAR character) {
+  HWND active = GetActiveWindow();
+  if (find_window(active) == nullptr) return;
+  HWND target = active;
+  // The focus is a control of the active window (its child, or deeper).
+  for (HWND inside = GetFocus(); inside != nullptr; inside = GetParent(inside)) {
+    if (inside == active) {
+      target = GetFocus();
+      break;
+    }
+  }
+  window::enqueue_posted(target, WM_CHAR, character, KeyRepeatCount);
+}
+
 void stylus_event(int x, int y, StylusPhase phase) {
   ScreenState& state = screen_state();
   StylusCapture& press = capture();

@@ -109,6 +109,10 @@ LRESULT handle_display_request(uint32_t request, uint64_t wparam, int64_t lparam
       if (key_name(static_cast<WPARAM>(wparam)) == nullptr) return 0;
       key_event(static_cast<WPARAM>(wparam), lparam != 0, false);
       return 1;
+    case DisplayRequest::Text:
+      if (wparam == 0 || wparam > 0xFFFF) return 0;
+      char_event(static_cast<WCHAR>(wparam));
+      return 1;
     case DisplayRequest::Stylus: {
       if (lparam < 0 || lparam > static_cast<int64_t>(StylusPhase::up)) return 0;
       int x = static_cast<int>(wparam & 0xFFFF);

@@ -25,6 +25,7 @@
 #include "base/unicode.h"
 #include "display/backend.h"
 #include "display/screen.h"
+#include "display/x11_presenter.h"
 #include "gdi/surface.h"
 #include "window/message_loop.h"
 #include "window/window_system.h"
@@ -73,6 +74,7 @@ class SdlBackend : public Backend {
       : window_(window), scale_(scale), screen_(&screen) {}
 
   ~SdlBackend() override {
+    presenter_.reset();
     if (input_descriptor_ >= 0) window::unwatch_descriptor(input_descriptor_);
     if (fallback_timer_ >= 0) ::close(fallback_timer_);
     if (wake_ >= 0) {
@@ -84,6 +86,8 @@ class SdlBackend : public Backend {
   }
 
   const char* name() const override { return "sdl"; }
+
+  void choose_presenter() { presenter_ = X11Presenter::open(window_); }
 
   void watch_input() {
     SDL_SysWMinfo info;
@@ -121,7 +125,7 @@ class SdlBackend : public Backend {
 
   void present(const gdi::Surface& surface, const std::vector<RECT>& rectangles) override {
     screen_ = &surface;
-    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    SDL_Surface* target = frame_target();
     if (target == nullptr) return;
     std::vector<SDL_Rect> scaled;
     scaled.reserve(rectangles.size());
@@ -137,9 +141,7 @@ class SdlBackend : public Backend {
                                 (fitted.bottom - fitted.top) * scale_});
     }
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-    if (!scaled.empty()) {
-      SDL_UpdateWindowSurfaceRects(window_, scaled.data(), static_cast<int>(scaled.size()));
-    }
+    if (!scaled.empty()) show_frame(scaled);
     // Presenting read what the server sent meanwhile; the descriptor will not tell.
     if (take_events() && wake_ >= 0) {
       uint64_t one = 1;
@@ -174,6 +176,25 @@ class SdlBackend : public Backend {
   }
 
  private:
+  // Where a frame is drawn: our own X image where the window takes one, else SDL's window
+  // surface.
+  SDL_Surface* frame_target() {
+    if (presenter_ != nullptr) {
+      if (SDL_Surface* frame = presenter_->frame()) return frame;
+      presenter_.reset();
+    }
+    return SDL_GetWindowSurface(window_);
+  }
+
+  // Sends the drawn rectangles (host pixels) to the host without waiting for it.
+  void show_frame(const std::vector<SDL_Rect>& rectangles) {
+    if (presenter_ != nullptr) {
+      presenter_->show(rectangles);
+    } else {
+      SDL_UpdateWindowSurfaceRects(window_, rectangles.data(), static_cast<int>(rectangles.size()));
+    }
+  }
+
   // True when it delivered input.
   bool take_events() {
     if (taking_events_) return false;
@@ -273,6 +294,7 @@ class SdlBackend : public Backend {
   int wake_ = -1;  // eventfd: makes the loop look at its queue again
   bool presenting_whole_ = false;
   bool taking_events_ = false;
+  std::unique_ptr<X11Presenter> presenter_;  // null: SDL's window surface presents
 };
 
 }  // namespace
@@ -300,6 +322,7 @@ std::unique_ptr<Backend> make_sdl_backend(const gdi::Surface& screen, int scale,
     return nullptr;
   }
   auto backend = std::make_unique<SdlBackend>(window, scale, screen);
+  backend->choose_presenter();
   backend->watch_input();
   return backend;
 }

@@ -68,7 +68,7 @@ int add_images(HIMAGELIST handle, HBITMAP image, IsShown is_shown) {
 
 }  // namespace
 
-HIMAGELIST ImageList_Create(int width, int height, UINT flags, int initial, int /*grow*/) {
+HIMAGELIST ImageList_Create(int width, int height, UINT flags, int /*initial*/, int /*grow*/) {
   if (width <= 0 || height <= 0 || width > MaxBitmapSide || height > MaxBitmapSide) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -77,9 +77,6 @@ HIMAGELIST ImageList_Create(int width, int height, UINT flags, int initial, int 
   list->width = width;
   list->height = height;
   list->masked = (flags & ILC_MASK) != 0;
-  if (initial > 0 && initial <= MaxBitmapSide) {
-    list->pixels.reserve(static_cast<size_t>(initial) * width * height);
-  }
   ImageListTable& table = image_lists();
   uintptr_t handle = table.next++;
   table.lists[handle] = std::move(list);

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "base/device.h"
@@ -85,6 +86,13 @@ int main(int argc, char** argv) {
     ready_pipe = ends[1];
   }
 
+  // A device removed before its service got going is not brought back: the service ends.
+  corv::never_create_device_folder();
+  std::error_code error;
+  if (!std::filesystem::is_directory(corv::device_folder(), error)) {
+    if (ready_pipe >= 0) ::close(ready_pipe);
+    return 0;
+  }
   corv::ensure_device_folder();
   int pid_file = take_pid_file();
   if (pid_file < 0) {

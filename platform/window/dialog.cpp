@@ -350,6 +350,16 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_KEYUP:
       dialog_key(masked(dialog), message, wparam, lparam);
       return 0;
+    case WM_CHAR:
+      dialog_character(masked(dialog), wparam, lparam);
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT paint{};
+      HDC context = BeginPaint(dialog, &paint);
+      if (context != nullptr) paint_dialog_scroll_bar(masked(dialog), context);
+      EndPaint(dialog, &paint);
+      return 0;
+    }
     case WM_ACTIVATE:
       if (LOWORD(wparam) == WA_INACTIVE) {
         save_dialog_focus(masked(dialog));

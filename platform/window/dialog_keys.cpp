@@ -83,6 +83,11 @@ void dialog_key(HWND dialog, UINT message, WPARAM key, LPARAM flags) {
   forward();
 }
 
+void dialog_character(HWND dialog, WPARAM character, LPARAM flags) {
+  HWND focus = GetFocus();
+  if (inside_dialog(dialog, focus)) SendMessageW(focus, WM_CHAR, character, flags);
+}
+
 void save_dialog_focus(HWND dialog) {
   auto state = dialog_state(dialog);
   HWND focus = GetFocus();
@@ -113,6 +118,7 @@ HWND SetFocus(HWND window) {
   }
   if (window != nullptr && focus_window == window) {
     call_window_procedure(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+    scroll_to_control(window);
   }
   return previous;
 }

@@ -29,6 +29,7 @@ struct DialogState {
   HWND focus = nullptr;          // the control that had the focus when the dialog was left
   UINT default_id = 0;           // DM_SETDEFID's; 0: the first BS_DEFPUSHBUTTON
   std::vector<HBITMAP> bitmaps;  // SS_BITMAP pictures loaded from the template
+  int scroll = 0;                // pixels the controls are moved up by (WS_VSCROLL)
 };
 
 // The state of a dialog of this process, or null for any other window.
@@ -52,6 +53,14 @@ void run_modal_loop(const std::function<bool()>& done,
 
 // DefDlgProcW's keys (dialog_keys.cpp): WM_KEYDOWN and WM_KEYUP at the dialog.
 void dialog_key(HWND dialog, UINT message, WPARAM key, LPARAM flags);
+// WM_CHAR at the dialog (typed text arrives at the active window): to the focus control.
+void dialog_character(HWND dialog, WPARAM character, LPARAM flags);
+// A dialog with WS_VSCROLL taller than its window moves its controls up or down so that
+// the focus control shows whole (dialog_scroll.cpp); the controls' rectangles move with
+// them, so taps land on what is shown.
+void scroll_to_control(HWND control);
+// Paints a scrolling dialog's bar at its right edge: where the shown part lies in the whole.
+void paint_dialog_scroll_bar(HWND dialog, HDC context);
 // The dialog's focus is remembered when it is left and given back when it is active again.
 void save_dialog_focus(HWND dialog);
 void restore_dialog_focus(HWND dialog);

@@ -47,9 +47,14 @@ TestDevice::TestDevice() {
 }
 
 TestDevice::~TestDevice() {
-  end_service();
+  // Something of the device may write into the folder while it goes (and make remove_all
+  // fail): end the service again and take what is left.
   std::error_code error;
-  std::filesystem::remove_all(folder_, error);
+  for (int round = 0; round < 3; ++round) {
+    end_service();
+    std::filesystem::remove_all(folder_, error);
+    if (!std::filesystem::exists(folder_, error)) break;
+  }
   if (had_previous_) {
     ::setenv("CORV_DEVICE", previous_device_.c_str(), 1);
   } else {

@@ -82,6 +82,156 @@ constexpr UINT BST_FOCUS = 0x0008;
 // WM_COMMAND notification (high word of wParam; lParam the button).
 constexpr WORD BN_CLICKED = 0;
 
+// ---- EDIT ----------------------------------------------------------------------------------
+//
+// A single line of text the user types into: a caret, a selection shown white on dark blue,
+// a one-pixel frame with WS_BORDER. Typed characters arrive as WM_CHAR and replace the
+// selection; WM_CHAR 8 (the Back key, through SHSendBackToFocusWindow) erases the
+// selection or the character before the caret; Left and Right move the caret. Without
+// ES_AUTOHSCROLL the text cannot grow wider than the control; with it the text scrolls
+// to keep the caret in view. The user can type at most the limit (EM_LIMITTEXT, 32767 at
+// first); WM_SETTEXT is not limited and puts the caret at the end. Every change of the
+// text, WM_SETTEXT included, sends WM_COMMAND EN_CHANGE (lParam the edit) to the parent;
+// a character refused for the limit sends EN_MAXTEXT. Painting asks the parent with
+// WM_CTLCOLOREDIT.
+
+constexpr const WCHAR* WC_EDIT = u"Edit";
+
+constexpr DWORD ES_LEFT = 0x0000;
+constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+
+// wParam, lParam: DWORD* for the start and the end (either may be null). Answers
+// MAKELONG(start, end), or -1 in a half where the position is above 65535.
+constexpr UINT EM_GETSEL = 0x00B0;
+// wParam: the start, lParam: the end (-1: the end of the text); the caret goes to the end
+// given. A start of -1 takes the selection away and leaves the caret where it is.
+constexpr UINT EM_SETSEL = 0x00B1;
+// wParam: the most characters the user may type (0: 0x7FFFFFFE). Text already there stays.
+constexpr UINT EM_LIMITTEXT = 0x00C5;
+constexpr UINT EM_SETLIMITTEXT = EM_LIMITTEXT;
+constexpr UINT EM_GETLIMITTEXT = 0x00D5;
+
+// WM_COMMAND notifications (high word of wParam).
+constexpr WORD EN_SETFOCUS = 0x0100;
+constexpr WORD EN_KILLFOCUS = 0x0200;
+constexpr WORD EN_CHANGE = 0x0300;
+constexpr WORD EN_MAXTEXT = 0x0501;
+
+// ---- LISTBOX --------------------------------------------------------------------------------
+//
+// A list of texts, each with a number of the caller's (item data). One entry is selected
+// (LB_SETCURSEL), or with LBS_MULTIPLESEL or LBS_EXTENDEDSEL any set of them (LB_SETSEL).
+// A list lower than two lines, or one with an up-down attached (a spinner), shows one
+// entry: the selected one, in a multiple-selection list the caret's with its check box.
+// A taller list shows its entries from the top index, the selected ones highlighted.
+// Keys while it has the focus: in a taller list Up and Down move the caret (and the
+// selection of a single-selection list); Space, and Enter when no expandable up-down is
+// attached, toggle the caret's entry of a multiple-selection list; Left and Right step an
+// attached up-down. A tap selects (toggles) the entry under it. With LBS_NOTIFY a change
+// the user made sends WM_COMMAND LBN_SELCHANGE (lParam the list) to the parent; changes
+// made by messages send nothing. Messages answer LB_ERR for an index out of range, as
+// each says below. Painting asks the parent with WM_CTLCOLORLISTBOX.
+
+constexpr const WCHAR* WC_LISTBOX = u"ListBox";
+
+constexpr DWORD LBS_NOTIFY = 0x0001;
+constexpr DWORD LBS_MULTIPLESEL = 0x0008;
+constexpr DWORD LBS_NOINTEGRALHEIGHT = 0x0100;
+constexpr DWORD LBS_EXTENDEDSEL = 0x0800;
+
+constexpr LRESULT LB_OKAY = 0;
+constexpr LRESULT LB_ERR = -1;
+
+constexpr UINT LB_ADDSTRING = 0x0180;     // lParam: the text; answers its index
+constexpr UINT LB_INSERTSTRING = 0x0181;  // wParam: the index (-1: the end); answers it
+constexpr UINT LB_DELETESTRING = 0x0182;  // wParam: the index; answers the entries left
+constexpr UINT LB_RESETCONTENT = 0x0184;
+// Multiple selection only. wParam: TRUE to select; lParam: the index, -1 for all.
+constexpr UINT LB_SETSEL = 0x0185;
+// Single selection only. wParam: the index; -1 takes the selection away (and answers
+// LB_ERR, as an index out of range does).
+constexpr UINT LB_SETCURSEL = 0x0186;
+constexpr UINT LB_GETSEL = 0x0187;     // wParam: the index; answers 1 when selected, else 0
+constexpr UINT LB_GETCURSEL = 0x0188;  // the selection (multiple: the caret's entry) or LB_ERR
+constexpr UINT LB_GETTEXT = 0x0189;    // wParam: the index; lParam: the buffer; answers the length
+constexpr UINT LB_GETTEXTLEN = 0x018A;
+constexpr UINT LB_GETCOUNT = 0x018B;
+constexpr UINT LB_GETTOPINDEX = 0x018E;
+constexpr UINT LB_GETSELCOUNT = 0x0190;  // multiple selection only
+constexpr UINT LB_SETTOPINDEX = 0x0197;
+constexpr UINT LB_GETITEMDATA = 0x0199;
+constexpr UINT LB_SETITEMDATA = 0x019A;  // wParam: the index; lParam: the data
+constexpr UINT LB_SETCARETINDEX = 0x019E;
+constexpr UINT LB_GETCARETINDEX = 0x019F;
+// wParam: the entry to search after (-1: from the start), wrapping round; lParam: the
+// text, compared whole without regard to case. Answers the index or LB_ERR.
+constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
+
+// WM_COMMAND notifications (high word of wParam).
+constexpr WORD LBN_SELCHANGE = 1;
+
+// ---- Notifications of the common controls ---------------------------------------------------
+
+// Common controls tell their parent of what happened with WM_NOTIFY: wParam the control's
+// id, lParam an NMHDR (or a larger record that starts with one), valid only during the
+// call. A dialog procedure that answers stores the result with DWL_MSGRESULT.
+constexpr UINT WM_NOTIFY = 0x004E;
+
+struct NMHDR {
+  HWND hwndFrom;    // the control
+  UINT_PTR idFrom;  // its id
+  UINT code;        // the notification, one of the control's *N_* codes
+};
+
+// ---- UP-DOWN ----------------------------------------------------------------------------------
+//
+// Arrows that step a position within a range, attached to a buddy control. With
+// UDS_AUTOBUDDY the buddy is the control made just before it. The handheld's spinner is an
+// up-down whose buddy is a one-line list box: the position is then the list's entry
+// (0 to its count - 1, whatever range was set), the arrows sit at the buddy's right edge
+// (UDS_ALIGNRIGHT, the buddy made narrower for them; UDS_NOSCROLL shows none), and Left and
+// Right on the focused list step it, as do taps on the arrows. Each step first asks the
+// parent with WM_NOTIFY UDN_DELTAPOS (an NMUPDOWN; a non-zero answer refuses it); past an
+// end the position wraps round with UDS_WRAP, else stays. A step of a list buddy selects
+// its entry as the user would (LBN_SELCHANGE with LBS_NOTIFY); in a multiple-selection
+// list it moves the caret. With UDS_EXPANDABLE, Enter on the buddy (or a tap on the
+// focused buddy) opens a full-screen list of all the buddy's entries: Up and Down move,
+// Enter or a tap chooses (toggles, in a multiple-selection list), the left soft key takes
+// what is chosen, the right soft key and Back leave the buddy as it was. The up-down's
+// text, when it has one, is that list's title; else the dialog's. An edit buddy shows the
+// position as a decimal number with UDS_SETBUDDYINT.
+
+constexpr const WCHAR* UPDOWN_CLASS = u"msctls_updown32";
+
+constexpr DWORD UDS_WRAP = 0x0001;
+constexpr DWORD UDS_SETBUDDYINT = 0x0002;
+constexpr DWORD UDS_ALIGNRIGHT = 0x0004;
+constexpr DWORD UDS_AUTOBUDDY = 0x0010;
+constexpr DWORD UDS_ARROWKEYS = 0x0020;
+constexpr DWORD UDS_HORZ = 0x0040;
+constexpr DWORD UDS_EXPANDABLE = 0x0200;
+constexpr DWORD UDS_NOSCROLL = 0x0400;
+
+constexpr UINT UDM_SETRANGE = WM_USER + 101;  // lParam: MAKELONG(upper, lower), 16 bits each
+constexpr UINT UDM_GETRANGE = WM_USER + 102;  // answers MAKELONG(upper, lower)
+constexpr UINT UDM_SETPOS = WM_USER + 103;    // lParam: the position (16 bits); answers the old
+// Answers the position in the low word; the high word is non-zero when the buddy's text
+// is no number in the range (an edit buddy).
+constexpr UINT UDM_GETPOS = WM_USER + 104;
+constexpr UINT UDM_SETBUDDY = WM_USER + 105;  // wParam: the buddy; answers the old one
+constexpr UINT UDM_GETBUDDY = WM_USER + 106;
+constexpr UINT UDM_SETRANGE32 = WM_USER + 111;  // wParam: lower; lParam: upper
+constexpr UINT UDM_GETRANGE32 = WM_USER + 112;  // wParam, lParam: int* lower, upper
+
+// WM_NOTIFY code; lParam: an NMUPDOWN.
+constexpr UINT UDN_DELTAPOS = static_cast<UINT>(0U - 721U - 1U);
+
+struct NMUPDOWN {
+  NMHDR hdr;
+  int iPos;    // the position before the step
+  int iDelta;  // the step: +1 or -1
+};
+
 // ---- Common controls ------------------------------------------------------------------------
 
 struct INITCOMMONCONTROLSEX {
@@ -96,17 +246,6 @@ constexpr DWORD ICC_TAB_CLASSES = 0x00000008;
 constexpr DWORD ICC_UPDOWN_CLASS = 0x00000010;
 constexpr DWORD ICC_PROGRESS_CLASS = 0x00000020;
 constexpr DWORD ICC_DATE_CLASSES = 0x00000100;
-
-// Common controls tell their parent of what happened with WM_NOTIFY: wParam the control's
-// id, lParam an NMHDR (or a larger record that starts with one), valid only during the
-// call. A dialog procedure that answers stores the result with DWL_MSGRESULT.
-constexpr UINT WM_NOTIFY = 0x004E;
-
-struct NMHDR {
-  HWND hwndFrom;    // the control
-  UINT_PTR idFrom;  // its id
-  UINT code;        // the notification, one of the control's *N_* codes
-};
 
 // ---- Date and time picker (DTS_TIMEFORMAT) --------------------------------------------------
 //
@@ -186,7 +325,8 @@ constexpr UINT ILD_TRANSPARENT = 0x0001;
 // AddMasked's colour meaning the colour of the bitmap's top left pixel.
 constexpr COLORREF CLR_DEFAULT = 0xFF000000u;
 
-// Null for a width or height that is not positive. initial and grow are room hints.
+// Null for a width or height that is not positive. initial and grow (room hints) are
+// accepted: the list grows as images are added.
 HIMAGELIST ImageList_Create(int width, int height, UINT flags, int initial, int grow);
 // FALSE for a list that does not exist (already destroyed).
 BOOL ImageList_Destroy(HIMAGELIST list);

@@ -1,0 +1,84 @@
+// What the device's controls share when they draw and tell their parent.
+#include "controls/control_paint.h"
+
+#include <algorithm>
+
+#include "base/device.h"
+
+namespace corv::controls {
+
+int scaled(int pixels_at_96_dpi) { return pixels_at_96_dpi * device_config().dots_per_inch / 96; }
+
+void fill_colour(HDC context, const RECT& rect, COLORREF colour) {
+  HBRUSH brush = CreateSolidBrush(colour);
+  FillRect(context, &rect, brush);
+  DeleteObject(brush);
+}
+
+void fill_frame(HDC context, const RECT& rect, COLORREF colour, int width) {
+  HBRUSH brush = CreateSolidBrush(colour);
+  RECT edges[] = {{rect.left, rect.top, rect.right, rect.top + width},
+                  {rect.left, rect.bottom - width, rect.right, rect.bottom},
+                  {rect.left, rect.top, rect.left + width, rect.bottom},
+                  {rect.right - width, rect.top, rect.right, rect.bottom}};
+  for (const RECT& edge : edges) FillRect(context, &edge, brush);
+  DeleteObject(brush);
+}
+
+// Drawn as rows (or columns) of growing length from the tip, so it stays crisp at any size.
+void fill_arrow(HDC context, const RECT& rect, Arrow direction, COLORREF colour) {
+  int width = rect.right - rect.left;
+  int height = rect.bottom - rect.top;
+  bool across = direction == Arrow::left || direction == Arrow::right;
+  int half = std::max(1, (across ? std::min(height, width * 2) : std::min(width, height * 2)) / 4);
+  int centre_x = rect.left + width / 2;
+  int centre_y = rect.top + height / 2;
+  HBRUSH brush = CreateSolidBrush(colour);
+  for (int step = 0; step <= half; ++step) {
+    RECT line{};
+    if (across) {
+      int x = direction == Arrow::left ? centre_x - half / 2 + step : centre_x + half / 2 - step;
+      line = RECT{x, centre_y - step, x + 1, centre_y + step + 1};
+    } else {
+      int y = direction == Arrow::up ? centre_y - half / 2 + step : centre_y + half / 2 - step;
+      line = RECT{centre_x - step, y, centre_x + step + 1, y + 1};
+    }
+    FillRect(context, &line, brush);
+  }
+  DeleteObject(brush);
+}
+
+SIZE text_size(HFONT font, const std::u16string& text, size_t count) {
+  HDC context = CreateCompatibleDC(nullptr);
+  HGDIOBJ previous = SelectObject(context, font != nullptr ? font : GetStockObject(SYSTEM_FONT));
+  SIZE size{};
+  count = std::min(count, text.size());
+  if (count == 0) {
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(context, &metrics);
+    size.cy = metrics.tmHeight;
+  } else {
+    GetTextExtentPoint32W(context, text.c_str(), static_cast<int>(count), &size);
+  }
+  SelectObject(context, previous);
+  DeleteDC(context);
+  return size;
+}
+
+void notify_parent(HWND control, WORD code) {
+  auto id = static_cast<WORD>(GetWindowLongW(control, GWL_ID));
+  SendMessageW(GetParent(control), WM_COMMAND, MAKEWPARAM(id, code),
+               reinterpret_cast<LPARAM>(control));
+}
+
+void fill_with_parent_colours(HWND control, HDC context, UINT colour_message, const RECT& rect) {
+  SetTextColor(context, ControlTextColour);
+  SetBkColor(context, RGB(255, 255, 255));
+  auto brush = reinterpret_cast<HBRUSH>(SendMessageW(GetParent(control), colour_message,
+                                                     reinterpret_cast<WPARAM>(context),
+                                                     reinterpret_cast<LPARAM>(control)));
+  if (brush == nullptr) brush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  FillRect(context, &rect, brush);
+}
+
+}  // namespace corv::controls

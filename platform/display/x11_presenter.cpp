@@ -1,0 +1,113 @@
+#include "display/x11_presenter.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <bit>
+#include <cstdint>
+
+#include "base/device_log.h"
+
+namespace corv::display {
+namespace {
+
+constexpr int kBitsPerPixel = 32;
+
+class XImagePresenter : public X11Presenter {
+ public:
+  XImagePresenter(SDL_Window* window, Display* display, Window target, Visual* visual, int depth)
+      : window_(window), display_(display), target_(target), visual_(visual), depth_(depth) {
+    context_ = XCreateGC(display_, target_, 0, nullptr);
+  }
+
+  ~XImagePresenter() override {
+    release_frame();
+    if (context_ != nullptr) XFreeGC(display_, context_);
+  }
+
+  SDL_Surface* frame() override {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    if (surface_ != nullptr && width == surface_->w && height == surface_->h) return surface_;
+    release_frame();
+    if (width <= 0 || height <= 0) return nullptr;
+    pixels_.assign(static_cast<size_t>(width) * height, 0);
+    const int pitch = width * 4;
+    image_ =
+        XCreateImage(display_, visual_, depth_, ZPixmap, 0, reinterpret_cast<char*>(pixels_.data()),
+                     width, height, kBitsPerPixel, pitch);
+    if (image_ == nullptr || image_->bits_per_pixel != kBitsPerPixel) {
+      release_frame();
+      return nullptr;
+    }
+    // Our pixels are 32-bit words in the host's order; Xlib swaps them when the server's
+    // differs.
+    image_->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    surface_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), width, height, kBitsPerPixel,
+                                                  pitch, SDL_PIXELFORMAT_RGB888);
+    return surface_;
+  }
+
+  void show(const std::vector<SDL_Rect>& rectangles) override {
+    if (image_ == nullptr || context_ == nullptr) return;
+    for (const SDL_Rect& rect : rectangles) {
+      XPutImage(display_, target_, context_, image_, rect.x, rect.y, rect.x, rect.y,
+                static_cast<unsigned>(rect.w), static_cast<unsigned>(rect.h));
+    }
+    // Sent, not waited for: the server's reply would be the wait we are here to avoid.
+    XFlush(display_);
+  }
+
+ private:
+  void release_frame() {
+    if (surface_ != nullptr) SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+    if (image_ != nullptr) {
+      image_->data = nullptr;  // the pixels are ours, not Xlib's to free
+      XDestroyImage(image_);
+    }
+    image_ = nullptr;
+  }
+
+  SDL_Window* window_;
+  Display* display_;
+  Window target_;
+  Visual* visual_;
+  int depth_;
+  GC context_ = nullptr;
+  XImage* image_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // wraps pixels_ for the drawing code
+  std::vector<uint32_t> pixels_;
+};
+
+}  // namespace
+
+std::unique_ptr<X11Presenter> X11Presenter::open(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return nullptr;
+  }
+  Display* display = info.info.x11.display;
+  Window target = info.info.x11.window;
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, target, &attributes) == 0 || attributes.visual == nullptr) {
+    return nullptr;
+  }
+  Visual* visual = attributes.visual;
+  bool direct = (attributes.depth == 24 || attributes.depth == 32) &&
+                visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
+                visual->blue_mask == 0xFF;
+  if (!direct) {
+    LogLine("display.present")
+        .add("path", "sdl surface")
+        .add("depth", static_cast<int64_t>(attributes.depth))
+        .write();
+    return nullptr;
+  }
+  return std::make_unique<XImagePresenter>(window, display, target, visual, attributes.depth);
+}
+
+}  // namespace corv::display
