@@ -16,6 +16,7 @@
 
 #include "base/atomic_file.h"
 #include "base/device_log.h"
+#include "base/device_trust.h"
 #include "base/file_watch.h"
 
 namespace corv {
@@ -30,8 +31,11 @@ fs::path device_folder() {
     data = xdg;
   } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != 0) {
     data = fs::path(home) / ".local" / "share";
+  } else if (fs::path home = account_home(); !home.empty()) {
+    // Never a shared folder such as /tmp, where another user could plant a device.
+    data = home / ".local" / "share";
   } else {
-    data = "/tmp";
+    return {};  // refused: see device_folder_refusal()
   }
   return data / "corvane" / "device";
 }
@@ -47,17 +51,19 @@ std::atomic<bool> may_create_device_folder{true};
 void never_create_device_folder() { may_create_device_folder = false; }
 
 void ensure_device_folder() {
+  fs::path folder = device_folder();
+  if (folder.empty()) return;
+  std::error_code error;
   if (may_create_device_folder) {
-    std::error_code error;
-    fs::create_directories(device_root(), error);
-    fs::create_directories(device_run_folder(), error);
-  } else {
-    // mkdir, unlike create_directories, fails when the device folder itself is gone.
-    ::mkdir(device_root().c_str(), 0700);
-    ::mkdir(device_run_folder().c_str(), 0700);
+    fs::create_directories(folder.parent_path(), error);
+  } else if (!fs::is_directory(folder, error)) {
+    // A device folder that has gone is not made again (the service is ending itself).
+    return;
   }
-  // Sockets live in run/: only the device's user may enter it.
-  ::chmod(device_run_folder().c_str(), 0700);
+  // The folder, and run/ with its sockets, are the user's alone.
+  make_private_folder(folder);
+  make_private_folder(device_run_folder());
+  ::mkdir(device_root().c_str(), 0700);
 }
 
 namespace {
@@ -191,6 +197,19 @@ ConfigCache& cache() {
 
 fs::path config_path() { return device_folder() / "device.conf"; }
 
+std::string read_without_following(const std::string& path) {
+  int file = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (file < 0) return {};
+  std::string text;
+  char buffer[4096];
+  ssize_t length;
+  while ((length = ::read(file, buffer, sizeof buffer)) > 0) {
+    text.append(buffer, static_cast<size_t>(length));
+  }
+  ::close(file);
+  return text;
+}
+
 DeviceConfig read_device_config(BadValues& bad) {
   ConfigCache& state = cache();
   std::lock_guard lock(state.mutex);
@@ -207,7 +226,8 @@ DeviceConfig read_device_config(BadValues& bad) {
     if (unchanged) return state.config;
   }
   if (exists) {
-    std::ifstream in(path);
+    // Read without following a link: device.conf names the programs' host folder.
+    std::istringstream in(read_without_following(path));
     state.config = parse_config(in, bad);
     state.modified = info.st_mtim;
     state.size = info.st_size;

@@ -1,6 +1,7 @@
 // The device: one host folder holding the registry database, device.conf, the device
 // file system (root/) and the log. $CORV_DEVICE names it; the default is
-// ${XDG_DATA_HOME:-~/.local/share}/corvane/device.
+// ${XDG_DATA_HOME:-~/.local/share}/corvane/device, where ~ is the account's home from the
+// password database when HOME is unset (empty when there is none: the device is refused).
 #pragma once
 
 #include <cstdint>
