@@ -22,22 +22,27 @@
 namespace corv {
 namespace fs = std::filesystem;
 
+fs::path user_data_folder() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != 0) return xdg;
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != 0) {
+    return fs::path(home) / ".local" / "share";
+  }
+  // Never a shared folder such as /tmp, where another user could plant a device.
+  if (fs::path home = account_home(); !home.empty()) return home / ".local" / "share";
+  return {};
+}
+
+fs::path default_device_folder() {
+  fs::path data = user_data_folder();
+  if (data.empty()) return {};  // refused: see device_folder_refusal()
+  return data / "corvane" / "device";
+}
+
 fs::path device_folder() {
   if (const char* named = std::getenv("CORV_DEVICE"); named != nullptr && *named != 0) {
     return fs::path(named);
   }
-  fs::path data;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != 0) {
-    data = xdg;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != 0) {
-    data = fs::path(home) / ".local" / "share";
-  } else if (fs::path home = account_home(); !home.empty()) {
-    // Never a shared folder such as /tmp, where another user could plant a device.
-    data = home / ".local" / "share";
-  } else {
-    return {};  // refused: see device_folder_refusal()
-  }
-  return data / "corvane" / "device";
+  return default_device_folder();
 }
 
 fs::path device_root() { return device_folder() / "root"; }
@@ -77,6 +82,9 @@ std::string trim(const std::string& text) {
 
 // Bad values found while parsing; they are logged once the cache lock is released,
 // because writing a log line reads the clock, which reads device.conf again.
+// The dimmest screen the brightness property allows.
+constexpr double MinBrightness = 0.1;
+
 using BadValues = std::vector<std::pair<std::string, std::string>>;
 
 template <typename Number>
@@ -120,7 +128,11 @@ DeviceConfig parse_config(std::istream& in, BadValues& bad) {
   }
   read_number(values, "screen_width", config.screen_width, bad);
   read_number(values, "screen_height", config.screen_height, bad);
-  read_number(values, "scale", config.scale, bad);
+  if (auto found = values.find("scale"); found != values.end() && found->second == "auto") {
+    config.scale_auto = true;
+  } else {
+    read_number(values, "scale", config.scale, bad);
+  }
   read_number(values, "dpi", config.dots_per_inch, bad);
   read_number(values, "os_major", config.os_major_version, bad);
   read_number(values, "code_page", config.code_page, bad);
@@ -162,6 +174,24 @@ DeviceConfig parse_config(std::istream& in, BadValues& bad) {
       config.headless = found->second == "1";
     } else {
       bad.emplace_back("headless", found->second);
+    }
+  }
+  if (auto found = values.find("fullscreen"); found != values.end()) {
+    if (found->second == "0" || found->second == "1") {
+      config.fullscreen = found->second == "1";
+    } else {
+      bad.emplace_back("fullscreen", found->second);
+    }
+  }
+  if (auto found = values.find("brightness"); found != values.end()) {
+    double brightness = 0;
+    auto [stop, error] = std::from_chars(found->second.data(),
+                                         found->second.data() + found->second.size(), brightness);
+    if (error == std::errc() && stop == found->second.data() + found->second.size() &&
+        brightness >= MinBrightness && brightness <= 1.0) {
+      config.brightness = brightness;
+    } else {
+      bad.emplace_back("brightness", found->second);
     }
   }
   if (auto found = values.find("audio_driver"); found != values.end()) {
