@@ -33,3 +33,9 @@ constexpr UINT MenuBarCountdownRing = 319;
 constexpr WORD DialogGeneralSettings = 133;
 constexpr WORD DialogColor = 328;
 constexpr UINT MenuBarColor = 329;
+
+// The sound chooser: its template, its soft-key bar ("Выбрать", "Отмена") and the choose
+// command that bar's left key sends.
+constexpr WORD DialogSoundChooser = 322;
+constexpr UINT MenuBarChoose = 320;
+constexpr WORD CommandChoose = 1046;
