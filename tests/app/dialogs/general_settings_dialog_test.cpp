@@ -35,16 +35,15 @@ class GeneralSettingsDialogTest : public RingTest {
     SaveSettings();
   }
 
-  // The colour of the first lit pixel of the hour's units cell (always a digit), or black.
-  COLORREF digit_colour() const {
+  // Some pixel of the hour's units cell (always a lit digit) has the colour.
+  bool digit_shows(COLORREF colour) const {
     const RECT& cell = ClockFace.Cells[CellHourUnits];
     for (LONG y = cell.top; y < cell.bottom; ++y) {
       for (LONG x = cell.left; x < cell.right; ++x) {
-        COLORREF colour = pixel(x, y);
-        if (colour != RGB(0, 0, 0)) return colour;
+        if (pixel(x, y) == colour) return true;
       }
     }
-    return RGB(0, 0, 0);
+    return false;
   }
 
   INT_PTR run_dialog(std::vector<std::function<bool()>> script) {
@@ -166,7 +165,7 @@ TEST_F(GeneralSettingsDialogTest, ColourButtonsArePaintedInTheirColours) {
     for (const ColorTableRow& row : ColorTable) {
       SCOPED_TRACE("button " + std::to_string(row.ButtonId));
       HWND button = GetDlgItem(colours(), row.ButtonId);
-      ASSERT_NE(button, nullptr);
+      EXPECT_NE(button, nullptr);
       SetBkColor(context, RGB(1, 2, 3));
       LRESULT brush = SendMessageW(colours(), WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(context),
                                    reinterpret_cast<LPARAM>(button));
@@ -213,7 +212,7 @@ TEST_F(GeneralSettingsDialogTest, PickedColourReachesTheFaceAtOnce) {
     Settings.Color = RGB(255, 255, 0);
     LoadClockFace(ProgramInstance);
     repaint();
-    ASSERT_EQ(digit_colour(), RGB(255, 255, 0));
+    ASSERT_TRUE(digit_shows(RGB(255, 255, 0)));
     INT_PTR result = run_dialog({
         [&] { return post_command(general(), ChooseColorButtonId); },
         [&] { return post_command(colours(), row.colour_button); },
@@ -221,7 +220,10 @@ TEST_F(GeneralSettingsDialogTest, PickedColourReachesTheFaceAtOnce) {
           if (colours() != nullptr || general() == nullptr) return false;
           EXPECT_EQ(Settings.Color, row.colour_after);
           pump();
-          EXPECT_EQ(digit_colour(), row.colour_after);
+          EXPECT_TRUE(digit_shows(row.colour_after));
+          if (row.colour_after != RGB(255, 255, 0)) {
+            EXPECT_FALSE(digit_shows(RGB(255, 255, 0)));
+          }
           return post_command(general(), IDCANCEL);
         },
     });
