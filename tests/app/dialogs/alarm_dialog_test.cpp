@@ -10,7 +10,9 @@
 
 #include "app/dialogs/dialog_frame.h"
 #include "app/resources/alarm_dialog_ids.h"
+#include "app/resources/alarm_dialog_template.h"
 #include "app/resources/dialog_ids.h"
+#include "app/resources/program_resources.h"
 #include "app/shell/program_state.h"
 #include "app/shell/ring_fixture.h"
 #include "app/sound/ringing_state.h"
@@ -19,6 +21,7 @@
 #include "core/alarm_store.h"
 #include "core/schedule.h"
 #include "corv/controls.h"
+#include "corv/resources.h"
 #include "corv/shell_ui.h"
 #include "corv/text.h"
 #include "support/device_log_reader.h"
@@ -426,6 +429,31 @@ TEST_F(AlarmDialogTest, TestRingRingsTheAlarmOnShowAndItsSnoozeRegistersNothing)
   EXPECT_EQ(log_lines("notify.set").size(), registrations);
   EXPECT_EQ(pending_start(u"/ID:2"), "");
   EXPECT_EQ(GetWaveVolume(), UserVolume);
+}
+
+// Without its soft keys the dialog ends at once with -1, having changed nothing: no volume
+// set, no message, no record touched.
+TEST_F(AlarmDialogTest, WithoutItsSoftKeysTheDialogEndsAtOnceChangingNothing) {
+  // The program's resources without their menu bars.
+  const ResourceTable no_bars = {nullptr,
+                                 0,
+                                 nullptr,
+                                 0,
+                                 nullptr,
+                                 0,
+                                 nullptr,
+                                 0,
+                                 AlarmDialogTemplates,
+                                 AlarmDialogTemplateCount};
+  RegisterResources(&no_bars);
+  set_alarm(0, TRUE, 6, 30, 0x02, u"buzz.wav", FALSE, 5, u"Первый");
+  INT_PTR result = RunDialogTemplate(DialogAlarmSettings, MainWindow, AlarmDialog);
+  RegisterProgramResources();
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(AlarmTable[0].Days, 0x02u);
+  EXPECT_EQ(std::u16string(AlarmTable[0].AlarmName), u"Первый");
+  EXPECT_TRUE(log_lines("volume.set").empty());
+  EXPECT_TRUE(log_lines("msgbox").empty());
 }
 
 // Back in the name edit erases a character; it neither cancels nor ends the dialog.
