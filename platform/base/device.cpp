@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "base/atomic_file.h"
+#include "base/device_config_limits.h"
 #include "base/device_log.h"
 #include "base/device_trust.h"
 #include "base/file_watch.h"
@@ -200,13 +201,8 @@ DeviceConfig parse_config(std::istream& in, BadValues& bad) {
   if (auto found = values.find("audio_file"); found != values.end()) {
     config.audio_file = found->second;
   }
-  if (config.screen_width <= 0 || config.screen_height <= 0) {
-    config.screen_width = 240;
-    config.screen_height = 320;
-  }
   if (config.scale <= 0) config.scale = 1;
-  if (config.dots_per_inch <= 0) config.dots_per_inch = 96;
-  if (config.code_page != 65001 && config.code_page != 1251) config.code_page = 65001;
+  apply_config_limits(config, bad);
   return config;
 }
 

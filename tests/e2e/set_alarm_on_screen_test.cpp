@@ -53,8 +53,9 @@ TEST_F(SetAlarmOnScreenTest, AlarmSetWithKeysRingsAtItsMinuteWithItsNameAndSound
   keys({"F2", "Down", "Down", "Enter"});
   wait_for_window("Dialog", dialogs);
 
-  // Alarm 2, switched on, named: Back erases the name a new alarm has, "БезИмени".
-  keys({"Down", "Right", "Down", "Enter", "Down"});
+  // Alarm 2, switched on, named: Back erases the name a new alarm has, "БезИмени". The
+  // dialog opens with the focus on its first control, the alarm list.
+  keys({"Right", "Down", "Enter", "Down"});
   for (int erased = 0; erased < 8; ++erased) key("Escape");
   ASSERT_EQ(corv({"type", AlarmName}), 0);
   // 06:59: the hour one down from 07, the minute one down from 00; then no field picked.
