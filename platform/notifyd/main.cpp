@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
   bool background = argc > 1 && std::strcmp(argv[1], corv::notify::kBackgroundSwitch) == 0;
   corv::set_log_program_name("corv-notifyd");
   corv::refuse_untrusted_device_folder("corv-notifyd");
+  corv::refuse_unwritable_run_folder("corv-notifyd");
 
   int ready_pipe = -1;
   if (background) {
