@@ -73,7 +73,6 @@ int main(int argc, char** argv) {
   bool background = argc > 1 && std::strcmp(argv[1], corv::notify::kBackgroundSwitch) == 0;
   corv::set_log_program_name("corv-notifyd");
   corv::refuse_untrusted_device_folder("corv-notifyd");
-  corv::refuse_unwritable_run_folder("corv-notifyd");
 
   int ready_pipe = -1;
   if (background) {
@@ -96,7 +95,7 @@ int main(int argc, char** argv) {
     if (ready_pipe >= 0) ::close(ready_pipe);
     return 0;
   }
-  corv::ensure_device_folder();
+  corv::refuse_unwritable_run_folder("corv-notifyd");
   int pid_file = take_pid_file();
   if (pid_file < 0) {
     tell(ready_pipe, kAlreadyRunning);
