@@ -22,6 +22,9 @@ constexpr UINT MenuBarAbout = 314;
 // The alarm settings.
 constexpr WORD DialogAlarmSettings = 177;
 
+// The settings dialogs' soft keys: OK (command 1) and cancel (command 2).
+constexpr UINT MenuBarOkCancel = 313;
+
 // Soft-key bars: snooze and stop; stop alone.
 constexpr UINT MenuBarAlarmRing = 318;
 constexpr UINT MenuBarCountdownRing = 319;

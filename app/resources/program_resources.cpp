@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/resources/about_dialog_template.h"
+#include "app/resources/alarm_dialog_template.h"
 #include "app/resources/bitmap_table.h"
 #include "app/resources/menu_bars.h"
 #include "app/resources/ring_dialog_templates.h"
@@ -23,6 +24,7 @@ const std::vector<DialogTemplate>& ProgramDialogs() {
     const DialogGroup groups[] = {
         {RingDialogs, RingDialogCount},
         {AboutDialogTemplates, AboutDialogTemplateCount},
+        {AlarmDialogTemplates, AlarmDialogTemplateCount},
     };
     std::vector<DialogTemplate> all;
     for (const DialogGroup& group : groups)

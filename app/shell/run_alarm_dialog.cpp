@@ -1,5 +1,6 @@
 #include "app/shell/run_alarm_dialog.h"
 
+#include "app/dialogs/alarm_dialog.h"
 #include "app/dialogs/dialog_frame.h"
 #include "app/resources/dialog_ids.h"
 #include "app/shell/operating_modes.h"
@@ -9,9 +10,8 @@
 
 void RunAlarmDialog() {
   DrawMenuBar(MainWindow);
-  // The result is not needed: the dialog saves and re-arms the alarms itself on OK. Until
-  // the dialog's procedure is here its template is missing too, and this shows nothing.
-  RunDialogTemplate(DialogAlarmSettings, MainWindow, nullptr);
+  // The result is not needed: the dialog saves and re-arms the alarms itself on OK.
+  RunDialogTemplate(DialogAlarmSettings, MainWindow, AlarmDialog);
   DrawMenuBar(MainWindow);
   SetSnoozePending(false);
   SaveSettings();

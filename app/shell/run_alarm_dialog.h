@@ -2,6 +2,5 @@
 #pragma once
 
 // Opens the alarm dialog over the main window, then ends a pending snooze (the dialog
-// re-arms every alarm on OK) and saves the settings. Nothing visible happens while the
-// program has no alarm dialog.
+// re-arms every alarm on OK) and saves the settings.
 void RunAlarmDialog();

@@ -2,11 +2,15 @@
 #include <vector>
 
 #include "base/device.h"
+#include "controls/control_paint.h"
 #include "controls/controls.h"
 #include "corv/controls.h"
 #include "window/window_system.h"
 
 namespace {
+
+using corv::controls::fill_frame;
+using corv::controls::scaled;
 
 constexpr COLORREF FaceColour = RGB(192, 192, 192);
 constexpr COLORREF PushedFaceColour = RGB(128, 128, 128);
@@ -38,18 +42,6 @@ DWORD Button_Type(HWND window) {
 
 bool Button_IsPush(DWORD type) { return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON; }
 bool Button_IsRadio(DWORD type) { return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON; }
-
-int scaled(int pixels) { return pixels * corv::device_config().dots_per_inch / 96; }
-
-void Button_FillFrame(HDC context, const RECT& rect, COLORREF colour, int width) {
-  HBRUSH brush = CreateSolidBrush(colour);
-  RECT edges[] = {{rect.left, rect.top, rect.right, rect.top + width},
-                  {rect.left, rect.bottom - width, rect.right, rect.bottom},
-                  {rect.left, rect.top, rect.left + width, rect.bottom},
-                  {rect.right - width, rect.top, rect.right, rect.bottom}};
-  for (const RECT& edge : edges) FillRect(context, &edge, brush);
-  DeleteObject(brush);
-}
 
 // The text in a rectangle, centred vertically; BS_MULTILINE breaks it into lines.
 void Button_DrawText(HWND window, HDC context, RECT rect, UINT alignment) {
@@ -95,10 +87,10 @@ void Button_Paint(HWND window, ButtonState* state, HDC context) {
   SetTextColor(context, enabled ? TextColour : DisabledTextColour);
 
   if (Button_IsPush(type)) {
-    Button_FillFrame(context, client, FrameColour, type == BS_DEFPUSHBUTTON ? 2 : 1);
+    fill_frame(context, client, FrameColour, type == BS_DEFPUSHBUTTON ? 2 : 1);
     if (state != nullptr && state->focused) {
       RECT inner{client.left + 2, client.top + 2, client.right - 2, client.bottom - 2};
-      Button_FillFrame(context, inner, FocusColour, 1);
+      fill_frame(context, inner, FocusColour, 1);
     }
     Button_DrawText(window, context, client, DT_CENTER);
   } else {
@@ -111,7 +103,7 @@ void Button_Paint(HWND window, ButtonState* state, HDC context) {
     HBRUSH box_brush = CreateSolidBrush(BoxColour);
     FillRect(context, &box, box_brush);
     DeleteObject(box_brush);
-    Button_FillFrame(context, box, enabled ? FrameColour : DisabledTextColour, 1);
+    fill_frame(context, box, enabled ? FrameColour : DisabledTextColour, 1);
     if (state != nullptr && state->check == BST_CHECKED) {
       if (Button_IsRadio(type)) {
         RECT dot{box.left + side / 4, box.top + side / 4, box.right - side / 4,
@@ -127,7 +119,7 @@ void Button_Paint(HWND window, ButtonState* state, HDC context) {
     RECT text = box_right ? RECT{0, 0, box.left - gap, client.bottom}
                           : RECT{box.right + gap, 0, client.right, client.bottom};
     Button_DrawText(window, context, text, DT_LEFT);
-    if (state != nullptr && state->focused) Button_FillFrame(context, client, FocusColour, 1);
+    if (state != nullptr && state->focused) fill_frame(context, client, FocusColour, 1);
   }
   if (previous_font != nullptr) SelectObject(context, previous_font);
   if (made != nullptr) DeleteObject(made);
@@ -218,12 +210,19 @@ void Button_Stylus(HWND window, ButtonState* state, UINT message, LPARAM lparam)
   if (was_pushed && inside) Button_Click(window, state);
 }
 
-LRESULT Button_DialogCode(HWND window) {
+// On the soft-key devices Enter is the action key: it ticks the focused check box or radio
+// button rather than pressing the dialog's default button.
+bool Button_EnterClicks(DWORD type, WPARAM key) {
+  return key == VK_RETURN && !Button_IsPush(type) && corv::device_config().os_major_version >= 5;
+}
+
+LRESULT Button_DialogCode(HWND window, WPARAM key) {
   DWORD type = Button_Type(window);
   if (type == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
   if (type == BS_PUSHBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-  if (Button_IsRadio(type)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
-  return DLGC_BUTTON;
+  LRESULT wants_enter = Button_EnterClicks(type, key) ? DLGC_WANTALLKEYS : 0;
+  if (Button_IsRadio(type)) return DLGC_BUTTON | DLGC_RADIOBUTTON | wants_enter;
+  return DLGC_BUTTON | wants_enter;
 }
 
 LRESULT ButtonWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -261,9 +260,10 @@ LRESULT ButtonWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam
       Button_Redraw(window);
       return 0;
     case WM_GETDLGCODE:
-      return Button_DialogCode(window);
+      return Button_DialogCode(window, wparam);
     case WM_KEYDOWN:
-      if (wparam == VK_SPACE) Button_Click(window, state);
+      if (wparam == VK_SPACE || Button_EnterClicks(Button_Type(window), wparam))
+        Button_Click(window, state);
       return 0;
     case WM_LBUTTONDOWN:
     case WM_MOUSEMOVE:
@@ -301,13 +301,6 @@ LRESULT ButtonWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam
 
 namespace corv::controls {
 
-void register_button_class() {
-  if (window::find_class(WC_BUTTON) != nullptr) return;
-  WNDCLASSW window_class{};
-  window_class.lpfnWndProc = ButtonWindowProc;
-  window_class.cbWndExtra = sizeof(LONG_PTR);
-  window_class.lpszClassName = WC_BUTTON;
-  RegisterClassW(&window_class);
-}
+void register_button_class() { register_control_class(WC_BUTTON, ButtonWindowProc); }
 
 }  // namespace corv::controls

@@ -2,6 +2,7 @@
 #include "base/unicode.h"
 #include "controls/controls.h"
 #include "corv/controls.h"
+#include "window/window_system.h"
 
 namespace corv::controls {
 namespace {
@@ -18,6 +19,7 @@ constexpr BuiltinClass BuiltinClasses[] = {
     {WC_EDIT, register_edit_class},
     {WC_LISTBOX, register_list_box_class},
     {UPDOWN_CLASS, register_up_down_class},
+    {WC_LISTVIEW, register_list_view_class},
 };
 
 }  // namespace
@@ -32,6 +34,15 @@ bool register_builtin_class(LPCWSTR class_name) {
     }
   }
   return false;
+}
+
+void register_control_class(LPCWSTR class_name, WNDPROC procedure) {
+  if (window::find_class(class_name) != nullptr) return;
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = procedure;
+  window_class.cbWndExtra = sizeof(LONG_PTR);
+  window_class.lpszClassName = class_name;
+  RegisterClassW(&window_class);
 }
 
 void register_builtin_classes() {

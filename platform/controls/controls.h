@@ -12,14 +12,17 @@ namespace corv::controls {
 bool register_builtin_class(LPCWSTR class_name);
 // Registers every built-in class that is not registered yet.
 void register_builtin_classes();
+// Makes a control's class known once: its procedure and one slot of window extra bytes
+// for its state.
+void register_control_class(LPCWSTR class_name, WNDPROC procedure);
 
 void register_static_class();
 void register_button_class();
 void register_date_time_picker_class();
-
 void register_edit_class();
 void register_list_box_class();
 void register_up_down_class();
+void register_list_view_class();
 
 // Between a list box and the up-down attached to it (a spinner); not for the programs.
 // To the list: wParam the up-down (0: none any more). It then shows one entry and hands

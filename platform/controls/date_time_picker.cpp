@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "base/device.h"
 #include "base/time_picture.h"
+#include "controls/control_paint.h"
 #include "controls/controls.h"
 #include "corv/controls.h"
 #include "corv/locale_info.h"
@@ -13,13 +13,17 @@
 
 namespace {
 
-constexpr COLORREF FaceColour = RGB(255, 255, 255);
-constexpr COLORREF TextColour = RGB(0, 0, 0);
-constexpr COLORREF DisabledTextColour = RGB(128, 128, 128);
-constexpr COLORREF FrameColour = RGB(0, 0, 0);
-constexpr COLORREF FocusColour = RGB(16, 40, 96);
-constexpr COLORREF PickedColour = RGB(16, 40, 96);
-constexpr COLORREF PickedTextColour = RGB(255, 255, 255);
+using corv::controls::Arrow;
+using corv::controls::ControlFrameColour;
+using corv::controls::ControlTextColour;
+using corv::controls::DisabledTextColour;
+using corv::controls::fill_arrow;
+using corv::controls::fill_colour;
+using corv::controls::fill_frame;
+using corv::controls::HighlightColour;
+using corv::controls::HighlightTextColour;
+using corv::controls::scaled;
+
 constexpr int TextMarginAt96Dpi = 3;
 constexpr int PictureCapacity = 64;
 constexpr int FieldTextCapacity = 32;
@@ -60,8 +64,6 @@ FieldKind Picker_FieldKind(char16_t letter) {
       return FieldKind::none;
   }
 }
-
-int scaled(int pixels) { return pixels * corv::device_config().dots_per_inch / 96; }
 
 PickerState* Picker_GetState(HWND window) {
   return reinterpret_cast<PickerState*>(GetWindowLongW(window, 0));
@@ -115,19 +117,12 @@ std::vector<PickerElement> Picker_Layout(const PickerState& state) {
                        }
                        elements.push_back(std::move(element));
                      });
-  HDC context = CreateCompatibleDC(nullptr);
-  HGDIOBJ previous = state.font != nullptr ? SelectObject(context, state.font) : nullptr;
   int x = scaled(TextMarginAt96Dpi);
   for (PickerElement& element : elements) {
-    SIZE size{};
-    GetTextExtentPoint32W(context, element.text.c_str(), static_cast<int>(element.text.size()),
-                          &size);
     element.left = x;
-    element.right = x + size.cx;
+    element.right = x + corv::controls::text_size(state.font, element.text, element.text.size()).cx;
     x = element.right;
   }
-  if (previous != nullptr) SelectObject(context, previous);
-  DeleteDC(context);
   return elements;
 }
 
@@ -148,62 +143,26 @@ char16_t Picker_FieldLetter(const PickerState& state, int field) {
 
 void Picker_Redraw(HWND window) { InvalidateRect(window, nullptr, FALSE); }
 
-void Picker_FillFrame(HDC context, const RECT& rect, COLORREF colour) {
-  HBRUSH brush = CreateSolidBrush(colour);
-  RECT edges[] = {{rect.left, rect.top, rect.right, rect.top + 1},
-                  {rect.left, rect.bottom - 1, rect.right, rect.bottom},
-                  {rect.left, rect.top, rect.left + 1, rect.bottom},
-                  {rect.right - 1, rect.top, rect.right, rect.bottom}};
-  for (const RECT& edge : edges) FillRect(context, &edge, brush);
-  DeleteObject(brush);
-}
-
-// A triangle pointing up or down, centred on (x, y), rows of odd widths.
-void Picker_DrawArrow(HDC context, int x, int y, int half_width, bool up, COLORREF colour) {
-  HBRUSH brush = CreateSolidBrush(colour);
-  int rows = half_width + 1;
-  int top = y - rows / 2;
-  for (int row = 0; row < rows; ++row) {
-    int half = up ? row : rows - 1 - row;
-    RECT line{x - half, top + row, x + half + 1, top + row + 1};
-    FillRect(context, &line, brush);
-  }
-  DeleteObject(brush);
-}
-
 void Picker_PaintArrows(HWND window, HDC context, COLORREF colour) {
   if (!Picker_HasArrows(window)) return;
   RECT box = Picker_ArrowBox(window);
-  HBRUSH brush = CreateSolidBrush(FrameColour);
-  RECT separator{box.left, box.top, box.left + 1, box.bottom};
-  FillRect(context, &separator, brush);
-  DeleteObject(brush);
-  int middle_x = (box.left + 1 + box.right) / 2;
-  int height = box.bottom - box.top;
-  int half_width = std::max(1, std::min(box.right - box.left, height / 2) / 2 - 1);
-  Picker_DrawArrow(context, middle_x, box.top + height / 4, half_width, true, colour);
-  Picker_DrawArrow(context, middle_x, box.top + height * 3 / 4, half_width, false, colour);
+  fill_colour(context, RECT{box.left, box.top, box.left + 1, box.bottom}, ControlFrameColour);
+  int middle = (box.top + box.bottom) / 2;
+  fill_arrow(context, RECT{box.left + 1, box.top, box.right, middle}, Arrow::up, colour);
+  fill_arrow(context, RECT{box.left + 1, middle, box.right, box.bottom}, Arrow::down, colour);
 }
 
 void Picker_Paint(HWND window, PickerState* state, HDC context) {
   RECT client{};
   GetClientRect(window, &client);
   bool enabled = IsWindowEnabled(window) != FALSE;
-  // The parent may colour the face as it colours an edit (WM_CTLCOLOREDIT).
-  SetTextColor(context, TextColour);
-  SetBkColor(context, FaceColour);
-  auto brush = reinterpret_cast<HBRUSH>(SendMessageW(GetParent(window), WM_CTLCOLOREDIT,
-                                                     reinterpret_cast<WPARAM>(context),
-                                                     reinterpret_cast<LPARAM>(window)));
-  HBRUSH made = nullptr;
-  if (brush == nullptr) brush = made = CreateSolidBrush(FaceColour);
-  FillRect(context, &client, brush);
-  if (made != nullptr) DeleteObject(made);
-  Picker_FillFrame(context, client, FrameColour);
+  // The parent may colour the face as it colours an edit.
+  corv::controls::fill_with_parent_colours(window, context, WM_CTLCOLOREDIT, client);
+  fill_frame(context, client, ControlFrameColour, 1);
   if (state == nullptr) return;
   if (state->focused && state->picked == NoField) {
     RECT inner{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
-    Picker_FillFrame(context, inner, FocusColour);
+    fill_frame(context, inner, HighlightColour, 1);
   }
 
   HGDIOBJ previous_font = state->font != nullptr ? SelectObject(context, state->font) : nullptr;
@@ -212,16 +171,14 @@ void Picker_Paint(HWND window, PickerState* state, HDC context) {
   int top = (client.bottom - metrics.tmHeight) / 2;
   RECT text_area{1, 1, Picker_ArrowBox(window).left, client.bottom - 1};
   SetBkMode(context, TRANSPARENT);
-  COLORREF colour = enabled ? TextColour : DisabledTextColour;
+  COLORREF colour = enabled ? ControlTextColour : DisabledTextColour;
   for (const PickerElement& element : Picker_Layout(*state)) {
     bool picked = state->focused && element.field != NoField && element.field == state->picked;
     if (picked) {
       RECT highlight{element.left - 1, client.top + 2, element.right + 1, client.bottom - 2};
-      HBRUSH picked_brush = CreateSolidBrush(PickedColour);
-      FillRect(context, &highlight, picked_brush);
-      DeleteObject(picked_brush);
+      fill_colour(context, highlight, HighlightColour);
     }
-    SetTextColor(context, picked ? PickedTextColour : colour);
+    SetTextColor(context, picked ? HighlightTextColour : colour);
     ExtTextOutW(context, element.left, top, ETO_CLIPPED, &text_area, element.text.c_str(),
                 static_cast<UINT>(element.text.size()), nullptr);
   }

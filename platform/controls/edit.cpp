@@ -323,13 +323,6 @@ LRESULT EditWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
 
 namespace corv::controls {
 
-void register_edit_class() {
-  if (window::find_class(WC_EDIT) != nullptr) return;
-  WNDCLASSW window_class{};
-  window_class.lpfnWndProc = EditWindowProc;
-  window_class.cbWndExtra = sizeof(LONG_PTR);
-  window_class.lpszClassName = WC_EDIT;
-  RegisterClassW(&window_class);
-}
+void register_edit_class() { register_control_class(WC_EDIT, EditWindowProc); }
 
 }  // namespace corv::controls

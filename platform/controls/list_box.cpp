@@ -468,13 +468,6 @@ LRESULT ListBoxWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
 
 namespace corv::controls {
 
-void register_list_box_class() {
-  if (window::find_class(WC_LISTBOX) != nullptr) return;
-  WNDCLASSW window_class{};
-  window_class.lpfnWndProc = ListBoxWindowProc;
-  window_class.cbWndExtra = sizeof(LONG_PTR);
-  window_class.lpszClassName = WC_LISTBOX;
-  RegisterClassW(&window_class);
-}
+void register_list_box_class() { register_control_class(WC_LISTBOX, ListBoxWindowProc); }
 
 }  // namespace corv::controls

@@ -1,6 +1,7 @@
 // The STATIC control: a text in a child window, coloured by its parent.
 #include <memory>
 
+#include "controls/control_paint.h"
 #include "controls/controls.h"
 #include "corv/controls.h"
 #include "window/window_system.h"
@@ -66,6 +67,9 @@ StaticState* Static_GetState(HWND window) {
 }
 
 UINT Static_TextFormat(DWORD style) {
+  UINT prefix = (style & SS_NOPREFIX) != 0 ? DT_NOPREFIX : 0;
+  // One line from the left, cut at the control's right edge.
+  if ((style & SS_TYPEMASK) == SS_LEFTNOWORDWRAP) return DT_LEFT | DT_SINGLELINE | prefix;
   UINT format = DT_WORDBREAK;
   switch (style & AlignmentStyles) {
     case SS_CENTER:
@@ -120,6 +124,13 @@ void Static_OnPaint(HWND window, StaticState* state) {
   HDC context = BeginPaint(window, &paint);
   if (context == nullptr) return;
   Static_Paint(window, state, context);
+  // WS_BORDER: a frame in the text's colour, as the time fields of the spinners show; over
+  // the text, whose background would cover it.
+  if ((GetWindowLongW(window, GWL_STYLE) & WS_BORDER) != 0) {
+    RECT client{};
+    GetClientRect(window, &client);
+    corv::controls::fill_frame(context, client, GetTextColor(context), 1);
+  }
   EndPaint(window, &paint);
 }
 
@@ -185,13 +196,6 @@ LRESULT StaticWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam
 
 namespace corv::controls {
 
-void register_static_class() {
-  if (window::find_class(WC_STATIC) != nullptr) return;
-  WNDCLASSW window_class{};
-  window_class.lpfnWndProc = StaticWindowProc;
-  window_class.cbWndExtra = sizeof(LONG_PTR);
-  window_class.lpszClassName = WC_STATIC;
-  RegisterClassW(&window_class);
-}
+void register_static_class() { register_control_class(WC_STATIC, StaticWindowProc); }
 
 }  // namespace corv::controls

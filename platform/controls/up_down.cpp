@@ -301,13 +301,6 @@ LRESULT UpDownWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam
 
 namespace corv::controls {
 
-void register_up_down_class() {
-  if (window::find_class(UPDOWN_CLASS) != nullptr) return;
-  WNDCLASSW window_class{};
-  window_class.lpfnWndProc = UpDownWindowProc;
-  window_class.cbWndExtra = sizeof(LONG_PTR);
-  window_class.lpszClassName = UPDOWN_CLASS;
-  RegisterClassW(&window_class);
-}
+void register_up_down_class() { register_control_class(UPDOWN_CLASS, UpDownWindowProc); }
 
 }  // namespace corv::controls

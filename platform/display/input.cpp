@@ -126,6 +126,14 @@ void key_event(WPARAM key, bool down, bool repeat) {
   window::enqueue_posted(target, down ? WM_KEYDOWN : WM_KEYUP, key, flags);
 }
 
+void char_event(WCHAR character) {
+  // Queued behind the keys before it, to the active window as they are: a dialog hands it
+  // to the control that has the focus by the time it is taken.
+  HWND target = GetActiveWindow();
+  if (find_window(target) == nullptr) return;
+  window::enqueue_posted(target, WM_CHAR, character, KeyRepeatCount);
+}
+
 void stylus_event(int x, int y, StylusPhase phase) {
   ScreenState& state = screen_state();
   StylusCapture& press = capture();

@@ -30,6 +30,19 @@ int content_height(const Window& dialog, int scroll) {
   return bottom;
 }
 
+// The highest top of the controls, as they are placed now.
+LONG topmost_control(const Window& dialog) {
+  LONG top = 0;
+  bool any = false;
+  for (HWND handle : dialog.children) {
+    Window* child = find_window(handle);
+    if (child == nullptr || (child->style & WS_VISIBLE) == 0) continue;
+    top = any ? std::min(top, child->rect.top) : child->rect.top;
+    any = true;
+  }
+  return top;
+}
+
 int window_height(const Window& dialog) { return dialog.rect.bottom - dialog.rect.top; }
 
 void move_controls(Window& dialog, int by) {
@@ -58,8 +71,13 @@ void scroll_to_control(HWND control) {
   int margin = scaled(MarginAt96Dpi);
   int by = 0;
   if (child->rect.bottom + margin > height) by = child->rect.bottom + margin - height;
-  // A control taller than the window shows from its top.
+  // A control taller than the window shows from its top; the first tab stop and the
+  // topmost control show the dialog's own top again, with the labels above them.
   if (child->rect.top - by < 0) by = child->rect.top - margin;
+  bool first_stop = GetNextDlgTabItem(dialog->handle, nullptr, FALSE) == child->handle;
+  bool fits_from_top = child->rect.bottom + state->scroll + margin <= height;
+  if (fits_from_top && (first_stop || child->rect.top <= topmost_control(*dialog)))
+    by = -state->scroll;
   int wanted = std::clamp(state->scroll + by, 0,
                           std::max(0, content_height(*dialog, state->scroll) + margin - height));
   if (wanted == state->scroll) return;

@@ -334,6 +334,8 @@ LRESULT BarWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_BAR_PRESS:
       press_button(window, static_cast<int>(wparam));
       return 0;
+    case SHCMBM_OVERRIDEKEY:
+      return TRUE;
     case SHCMBM_GETMENU:
       return reinterpret_cast<LRESULT>(bar->description.menu);
     case SHCMBM_GETSUBMENU: {

@@ -8,6 +8,7 @@
 // (5, 5). Appends to RECORD-FILE, one line each:
 //   painted                        after each WM_PAINT
 //   keydown <vk>, keyup <vk>       WM_KEYDOWN, WM_KEYUP
+//   char <code unit>               WM_CHAR
 //   down <x> <y>, up <x> <y>       WM_LBUTTONDOWN, WM_LBUTTONUP (client coordinates)
 //   size <width> <height>          WM_SIZE
 //   setting <wParam> client <width> <height>   WM_SETTINGCHANGE, with the client size then
@@ -90,6 +91,9 @@ LRESULT PeerWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
     case WM_KEYDOWN:
     case WM_KEYUP:
       note(std::string(message == WM_KEYDOWN ? "keydown " : "keyup ") + std::to_string(wparam));
+      return 0;
+    case WM_CHAR:
+      note("char " + std::to_string(wparam));
       return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:

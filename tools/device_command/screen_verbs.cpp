@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/device.h"
+#include "base/unicode.h"
 #include "display/screen.h"
 #include "tools/device_command/verbs.h"
 #include "window/peer_link.h"
@@ -29,6 +30,7 @@ using window_protocol::DisplayRequest;
 constexpr char kShotUsage[] = "shot FILE.png";
 constexpr char kKeyUsage[] = "key F1|F2|Escape|Enter|Up|Down|Left|Right";
 constexpr char kTapUsage[] = "tap X Y";
+constexpr char kTypeUsage[] = "type TEXT";
 constexpr char kScreenUsage[] = "screen [WxH]";
 constexpr char kFlavourUsage[] = "flavour 4|5";
 constexpr int MaxScreenSide = 4096;
@@ -112,6 +114,26 @@ int key_verb(const Arguments& arguments) {
   return 0;
 }
 
+// Each character of the text, in order, as the focus control of the front program takes
+// typed text.
+int type_verb(const Arguments& arguments) {
+  if (arguments.size() != 1 || arguments[0].empty()) return print_usage_error(kTypeUsage);
+  std::u16string text = to_utf16(arguments[0]);
+  pid_t process = front_process();
+  if (process == 0) {
+    std::fprintf(stderr, "corv type: no program of the device is in front\n");
+    return 1;
+  }
+  for (char16_t unit : text) {
+    if (ask(process, DisplayRequest::Text, unit, 0) != 1) {
+      std::fprintf(stderr, "corv type: program %d did not take the text\n",
+                   static_cast<int>(process));
+      return 1;
+    }
+  }
+  return 0;
+}
+
 int tap_verb(const Arguments& arguments) {
   int x = 0;
   int y = 0;
@@ -191,6 +213,7 @@ int flavour_verb(const Arguments& arguments) {
 CORV_VERB("shot", kShotUsage, shot_verb);
 CORV_VERB("key", kKeyUsage, key_verb);
 CORV_VERB("tap", kTapUsage, tap_verb);
+CORV_VERB("type", kTypeUsage, type_verb);
 CORV_VERB("screen", kScreenUsage, screen_verb);
 CORV_VERB("flavour", kFlavourUsage, flavour_verb);
 

@@ -21,11 +21,12 @@
 
 constexpr const WCHAR* WC_STATIC = u"Static";
 
-constexpr DWORD SS_LEFT = 0x00000000;      // text left-aligned, broken into lines at spaces
-constexpr DWORD SS_CENTER = 0x00000001;    // centred
-constexpr DWORD SS_RIGHT = 0x00000002;     // right-aligned
-constexpr DWORD SS_NOPREFIX = 0x00000080;  // "&" is shown, not an underline
-constexpr DWORD SS_NOTIFY = 0x00000100;    // a tap sends STN_CLICKED; without it taps fall through
+constexpr DWORD SS_LEFT = 0x00000000;            // text left-aligned, broken into lines at spaces
+constexpr DWORD SS_CENTER = 0x00000001;          // centred
+constexpr DWORD SS_RIGHT = 0x00000002;           // right-aligned
+constexpr DWORD SS_LEFTNOWORDWRAP = 0x0000000C;  // one line from the left, cut at the right edge
+constexpr DWORD SS_NOPREFIX = 0x00000080;        // "&" is shown, not an underline
+constexpr DWORD SS_NOTIFY = 0x00000100;  // a tap sends STN_CLICKED; without it taps fall through
 
 // WM_COMMAND notification (high word of wParam; lParam the control).
 constexpr WORD STN_CLICKED = 0;
@@ -289,6 +290,199 @@ struct NMDATETIMECHANGE {
   NMHDR nmhdr;
   DWORD dwFlags;  // GDT_VALID
   SYSTEMTIME st;  // the time now shown
+};
+
+// ---- Image lists ------------------------------------------------------------------------------
+//
+// Pictures of one size, numbered from 0 in the order they were added, drawn by number (the
+// list view's small icons). Adding a bitmap cuts it into as many images as its width holds
+// side by side (the rest is dropped; rows below the image height too). With ILC_MASK each
+// image keeps a mask and drawing leaves out its masked pixels; without it every pixel is
+// drawn. The list keeps its own copy: the bitmap may be deleted after it was added. The
+// ILC_COLOR* depth is accepted as given (every list holds full colour).
+//
+//   HIMAGELIST folders = ImageList_Create(16, 15, ILC_COLOR | ILC_MASK, 2, 0);
+//   HBITMAP strip = LoadBitmapW(instance, MAKEINTRESOURCEW(180));
+//   ImageList_AddMasked(folders, strip, RGB(0, 255, 0));  // green is transparent
+//   DeleteObject(strip);
+//   ImageList_Draw(folders, 1, context, x, y, ILD_TRANSPARENT);
+//   ImageList_Destroy(folders);
+
+struct HIMAGELIST__;
+using HIMAGELIST = HIMAGELIST__*;
+
+constexpr UINT ILC_MASK = 0x0001;
+constexpr UINT ILC_COLOR = 0x0000;
+constexpr UINT ILC_COLOR4 = 0x0004;
+constexpr UINT ILC_COLOR8 = 0x0008;
+constexpr UINT ILC_COLOR16 = 0x0010;
+constexpr UINT ILC_COLOR24 = 0x0018;
+constexpr UINT ILC_COLOR32 = 0x0020;
+
+// ImageList_Draw's styles: both draw the image through its mask.
+constexpr UINT ILD_NORMAL = 0x0000;
+constexpr UINT ILD_TRANSPARENT = 0x0001;
+
+// AddMasked's colour meaning the colour of the bitmap's top left pixel.
+constexpr COLORREF CLR_DEFAULT = 0xFF000000u;
+
+// Null for a width or height that is not positive. initial and grow (room hints) are
+// accepted: the list grows as images are added.
+HIMAGELIST ImageList_Create(int width, int height, UINT flags, int initial, int grow);
+// FALSE for a list that does not exist (already destroyed).
+BOOL ImageList_Destroy(HIMAGELIST list);
+int ImageList_GetImageCount(HIMAGELIST list);
+BOOL ImageList_GetIconSize(HIMAGELIST list, int* width, int* height);
+// The number of the first image added, or -1 (a bad list or bitmap, or a bitmap narrower
+// than one image). The mask (null: none) is drawn where it is black and left out where it
+// is any other colour; lists without ILC_MASK ignore it.
+int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask);
+// As ImageList_Add, the mask made from the pixels of one colour (CLR_DEFAULT: the top left
+// pixel's), which are left out when drawing.
+int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF mask_colour);
+// Draws image index with its top left at (x, y); FALSE for a bad list, index or context.
+BOOL ImageList_Draw(HIMAGELIST list, int index, HDC context, int x, int y, UINT style);
+
+// ---- List view (report view, one column) ---------------------------------------------------
+//
+// A list of items, one a row: each with a text, a small icon from the list view's small
+// image list and a value of the program's (lParam). The programs' form: LVS_REPORT with
+// one column (LVM_INSERTCOLUMN gives its width; the text is cut with "..." at the column's
+// or the view's right edge, whichever comes first), LVS_NOCOLUMNHEADER (no header is
+// drawn in any case), LVS_SINGLESEL and LVS_SORTASCENDING (an inserted item takes its
+// place by its text, compared without regard to case; equal texts keep the order of
+// insertion), and LVS_EX_FULLROWSELECT, which highlights the whole row of the selected
+// item rather than its text. The selection shows while the view has the focus, and
+// always with LVS_SHOWSELALWAYS (then grey without the focus).
+//
+// Keys: Up and Down select and focus the item above or below (no wrap-around), moving the
+// selection mark with it and scrolling it into view; Enter sends NM_RETURN. Both arrows
+// and Enter stay with the view in a dialog. A tap on an item selects and focuses it and
+// sends NM_CLICK; with WS_VSCROLL a bar at the right edge shows where the rows stand when
+// they do not all fit, and a tap on it above or below its thumb scrolls a page.
+//
+// Every change of an item's state, by the user or by LVM_SETITEMSTATE, sends
+// WM_NOTIFY LVN_ITEMCHANGED (an NMLISTVIEW with the old and the new state) to the parent.
+// The view destroys its image lists when it goes, unless LVS_SHAREIMAGELISTS.
+
+constexpr const WCHAR* WC_LISTVIEW = u"SysListView32";
+
+constexpr DWORD LVS_REPORT = 0x0001;
+constexpr DWORD LVS_SINGLESEL = 0x0004;
+constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
+constexpr DWORD LVS_SORTASCENDING = 0x0010;
+constexpr DWORD LVS_SHAREIMAGELISTS = 0x0040;
+constexpr DWORD LVS_NOCOLUMNHEADER = 0x4000;
+
+constexpr DWORD LVS_EX_FULLROWSELECT = 0x00000020;
+
+constexpr UINT LVIF_TEXT = 0x0001;
+constexpr UINT LVIF_IMAGE = 0x0002;
+constexpr UINT LVIF_PARAM = 0x0004;
+constexpr UINT LVIF_STATE = 0x0008;
+
+constexpr UINT LVIS_FOCUSED = 0x0001;
+constexpr UINT LVIS_SELECTED = 0x0002;
+
+// LVM_GETNEXTITEM's flags: any item, or one with the focus or the selection.
+constexpr UINT LVNI_ALL = 0x0000;
+constexpr UINT LVNI_FOCUSED = 0x0001;
+constexpr UINT LVNI_SELECTED = 0x0002;
+
+constexpr int LVSIL_NORMAL = 0;
+constexpr int LVSIL_SMALL = 1;
+
+constexpr UINT LVCF_FMT = 0x0001;
+constexpr UINT LVCF_WIDTH = 0x0002;
+constexpr UINT LVCF_TEXT = 0x0004;
+constexpr UINT LVCF_SUBITEM = 0x0008;
+constexpr int LVCFMT_LEFT = 0x0000;
+
+struct LVCOLUMNW {
+  UINT mask;  // LVCF_*: which of the fields below count
+  int fmt;    // LVCFMT_LEFT
+  int cx;     // width in pixels
+  LPWSTR pszText;
+  int cchTextMax;
+  int iSubItem;
+};
+
+struct LVITEMW {
+  UINT mask;  // LVIF_*: which of the fields below count
+  int iItem;
+  int iSubItem;    // 0: the item itself
+  UINT state;      // LVIS_*
+  UINT stateMask;  // which LVIS_* bits of state count
+  LPWSTR pszText;
+  int cchTextMax;  // pszText's capacity, terminator included, when reading
+  int iImage;      // in the small image list
+  LPARAM lParam;   // the program's value
+};
+
+constexpr UINT LVM_FIRST = 0x1000;
+// wParam LVSIL_*: answers the image list.
+constexpr UINT LVM_GETIMAGELIST = LVM_FIRST + 2;
+// wParam LVSIL_*, lParam HIMAGELIST: answers the list it had.
+constexpr UINT LVM_SETIMAGELIST = LVM_FIRST + 3;
+constexpr UINT LVM_GETITEMCOUNT = LVM_FIRST + 4;
+// lParam LVITEMW* with iItem (and pszText, cchTextMax for LVIF_TEXT): fills what mask
+// asks for; TRUE, or FALSE for no such item.
+constexpr UINT LVM_GETITEMW = LVM_FIRST + 75;
+// lParam const LVITEMW* (the text is copied): answers the new item's index, or -1. iItem
+// places it unless the view sorts.
+constexpr UINT LVM_INSERTITEMW = LVM_FIRST + 77;
+// TRUE.
+constexpr UINT LVM_DELETEALLITEMS = LVM_FIRST + 9;
+// wParam the item to search after (-1: from the first), lParam LVNI_*: answers the next
+// such item, or -1.
+constexpr UINT LVM_GETNEXTITEM = LVM_FIRST + 12;
+// wParam the item, lParam TRUE when partly visible is enough: scrolls it into view. TRUE,
+// or FALSE for no such item.
+constexpr UINT LVM_ENSUREVISIBLE = LVM_FIRST + 19;
+// wParam the item (-1: every item), lParam LVITEMW* with state and stateMask. TRUE, or
+// FALSE for no such item. With LVS_SINGLESEL selecting one item deselects the others;
+// focusing one always takes the focus from the others.
+constexpr UINT LVM_SETITEMSTATE = LVM_FIRST + 43;
+// wParam the item, lParam the LVIS_* mask: answers the item's state within it.
+constexpr UINT LVM_GETITEMSTATE = LVM_FIRST + 44;
+// wParam the bits to change (0: all), lParam the LVS_EX_* styles: answers the old styles.
+constexpr UINT LVM_SETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 54;
+constexpr UINT LVM_GETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 55;
+// The selection mark: the item the user last selected (-1: none). SET's lParam is the new
+// mark; both answer the mark before.
+constexpr UINT LVM_GETSELECTIONMARK = LVM_FIRST + 66;
+constexpr UINT LVM_SETSELECTIONMARK = LVM_FIRST + 67;
+// wParam where, lParam const LVCOLUMNW*: answers the new column's index, or -1.
+constexpr UINT LVM_INSERTCOLUMNW = LVM_FIRST + 97;
+// wParam the item, lParam LVITEMW* with pszText and cchTextMax: copies the text (cut to
+// fit, terminated) and answers its length.
+constexpr UINT LVM_GETITEMTEXTW = LVM_FIRST + 115;
+
+constexpr UINT NM_CLICK = 0u - 2u;   // NMITEMACTIVATE: a tap on an item
+constexpr UINT NM_RETURN = 0u - 4u;  // NMHDR: Enter
+constexpr UINT LVN_ITEMCHANGED = 0u - 101u;
+
+struct NMLISTVIEW {
+  NMHDR hdr;
+  int iItem;
+  int iSubItem;
+  UINT uNewState;
+  UINT uOldState;
+  UINT uChanged;  // LVIF_STATE
+  POINT ptAction;
+  LPARAM lParam;  // the item's value
+};
+
+struct NMITEMACTIVATE {
+  NMHDR hdr;
+  int iItem;  // the item tapped
+  int iSubItem;
+  UINT uNewState;
+  UINT uOldState;
+  UINT uChanged;
+  POINT ptAction;  // where, in the view's pixels
+  LPARAM lParam;
+  UINT uKeyFlags;
 };
 
 // Registers the controls' classes that exist. Nothing to fail.

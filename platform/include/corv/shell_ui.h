@@ -86,6 +86,11 @@ constexpr UINT SHCMBM_SETSUBMENU =
     WM_USER + 400;  // wParam: command; lParam: HMENU; answers the old one
 constexpr UINT SHCMBM_GETSUBMENU = WM_USER + 401;  // lParam: a button's command; answers its popup
 constexpr UINT SHCMBM_GETMENU = WM_USER + 402;     // 1426: answers the bar's HMENU
+// wParam: a key (VK_ESCAPE); lParam: MAKELPARAM(mask, value) of SHMBOF_* flags. Accepted
+// (TRUE): on the device Back always reaches a dialog with a bar as WM_HOTKEY.
+constexpr UINT SHCMBM_OVERRIDEKEY = WM_USER + 403;
+constexpr WORD SHMBOF_NODEFAULT = 0x0001;  // the shell does not act on the key itself
+constexpr WORD SHMBOF_NOTIFY = 0x0002;     // the parent gets WM_HOTKEY for it
 
 // Toolbar messages the bar takes (the older flavour adds buttons and tooltips).
 constexpr UINT TB_ENABLEBUTTON = WM_USER + 1;     // wParam: command; lParam: TRUE to enable

@@ -130,4 +130,21 @@ TEST_F(LocaleTexts, NullTimeFormatsTheDeviceClock) {
   EXPECT_EQ(std::u16string(buffer), u"понедельник 6 мая");
 }
 
+// The short time picture is the one the locale's own short times are made with, so a
+// control that lays a time out by its fields shows what GetTimeFormatW shows.
+TEST_F(LocaleTexts, ShortTimePictureMatchesTheShortTimeFormat) {
+  struct Case {
+    const char* locale;
+    const char16_t* shown;  // 7:05 in the evening
+  };
+  const Case cases[] = {{"ru-RU", u"19:05"}, {"en-US", u"7:05 PM"}, {"de-DE", u"19:05"}};
+  for (const Case& row : cases) {
+    device.set_property("locale", row.locale);
+    std::u16string picture = locale_info(LOCALE_SSHORTTIME);
+    SYSTEMTIME evening = make_date(2024, 5, 6, 19, 5, 9);
+    EXPECT_EQ(time_text(0, evening, picture.c_str()), row.shown) << row.locale;
+    EXPECT_EQ(time_text(TIME_NOSECONDS, evening), row.shown) << row.locale;
+  }
+}
+
 }  // namespace

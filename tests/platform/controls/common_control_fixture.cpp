@@ -17,6 +17,13 @@ SeenNotification read_notification(const NMHDR& header) {
   seen.code = header.code;
   if (header.code == DTN_DATETIMECHANGE) {
     seen.time = reinterpret_cast<const NMDATETIMECHANGE&>(header).st;
+  } else if (header.code == LVN_ITEMCHANGED) {
+    const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+    seen.item = change.iItem;
+    seen.new_state = change.uNewState;
+    seen.old_state = change.uOldState;
+  } else if (header.code == NM_CLICK) {
+    seen.item = reinterpret_cast<const NMITEMACTIVATE&>(header).iItem;
   }
   return seen;
 }

@@ -284,5 +284,94 @@ TEST_F(ControlDialogTest, TheExpandedListShowsEveryEntryAndATapChooses) {
   EXPECT_EQ(notifications(AlarmListId, LBN_SELCHANGE), 1);
 }
 
+// On the small screen the ten entries do not fit: the list scrolls to keep the cursor
+// in view, and a tap on the shown line chooses the entry that is there.
+TEST_F(ControlDialogTest, TheExpandedListScrollsToItsCursorOnASmallScreen) {
+  device_.set_property("screen_width", "176");
+  device_.set_property("screen_height", "220");
+  int cursor_rows = 0;
+  int cursor_top = -1;
+  int chosen = -1;
+  on_dialog_init = fill_lists;
+  EXPECT_EQ(
+      open_controls(
+          spinner_dialog(),
+          {[&] { press(VK_RETURN); }, [&] { press_keys(std::vector<WPARAM>(9, VK_DOWN)); },
+           [&] {
+             paint_now(GetActiveWindow());
+             for (int y = 0; y < 220; ++y) {
+               if (count_pixels(RECT{2, y, 3, y + 1}, RGB(16, 40, 96)) == 0 || y < 26 || y >= 194)
+                 continue;
+               if (cursor_top < 0) cursor_top = y;
+               ++cursor_rows;
+             }
+             tap(POINT{60, cursor_top + cursor_rows / 2});
+           },
+           [&] {
+             chosen = selection(AlarmListId);
+             EndDialog(dialog, IDOK);
+           }}),
+      IDOK);
+  EXPECT_GT(cursor_rows, 10) << "the cursor's line, the tenth, is shown";
+  EXPECT_EQ(chosen, 9);
+}
+
+}  // namespace
+}  // namespace corv::testing
+
+namespace corv::testing {
+namespace {
+
+// An up-down with an edit buddy keeps its own position in its range and writes it into
+// the edit (UDS_SETBUDDYINT); the range and buddy messages answer as documented.
+TEST_F(ControlDialogTest, AnEditBuddyShowsThePositionAsANumber) {
+  HWND parent = make_window(u"Parent");
+  HWND edit = CreateWindowExW(0, WC_EDIT, u"", WS_CHILD | WS_VISIBLE, 0, 0, 60, 20, parent, nullptr,
+                              nullptr, nullptr);
+  HWND other = CreateWindowExW(0, WC_EDIT, u"", WS_CHILD | WS_VISIBLE, 0, 30, 60, 20, parent,
+                               nullptr, nullptr, nullptr);
+  HWND arrows =
+      CreateWindowExW(0, UPDOWN_CLASS, u"",
+                      WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_WRAP | UDS_AUTOBUDDY | UDS_HORZ,
+                      0, 0, 0, 0, parent, nullptr, nullptr, nullptr);
+  ASSERT_NE(arrows, nullptr);
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(arrows, UDM_GETBUDDY, 0, 0)), other)
+      << "the control made just before it";
+  EXPECT_EQ(
+      reinterpret_cast<HWND>(SendMessageW(arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0)),
+      other)
+      << "UDM_SETBUDDY answers the old buddy";
+  EXPECT_EQ(SendMessageW(arrows, UDM_GETRANGE, 0, 0), MAKELPARAM(0, 100))
+      << "the platform's first range runs from 100 down to 0";
+  SendMessageW(arrows, UDM_SETRANGE32, 0, 23);
+  int lower = -1;
+  int upper = -1;
+  SendMessageW(arrows, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lower),
+               reinterpret_cast<LPARAM>(&upper));
+  EXPECT_EQ(lower, 0);
+  EXPECT_EQ(upper, 23);
+
+  struct Step {
+    LPARAM set;  // UDM_SETPOS first, or -1
+    WPARAM key;  // then this key at the arrows
+    const char16_t* text;
+    LRESULT position;
+  };
+  const Step steps[] = {
+      {5, 0, u"5", MAKELPARAM(5, 0)},         {-1, VK_RIGHT, u"6", MAKELPARAM(6, 0)},
+      {23, VK_RIGHT, u"0", MAKELPARAM(0, 0)}, {-1, VK_LEFT, u"23", MAKELPARAM(23, 0)},
+      {40, 0, u"23", MAKELPARAM(23, 0)},
+  };
+  for (const Step& step : steps) {
+    if (step.set >= 0) SendMessageW(arrows, UDM_SETPOS, 0, MAKELPARAM(step.set, 0));
+    if (step.key != 0) SendMessageW(arrows, WM_KEYDOWN, step.key, 0);
+    EXPECT_EQ(text_of(edit), step.text) << step.set << " " << step.key;
+    EXPECT_EQ(SendMessageW(arrows, UDM_GETPOS, 0, 0), step.position) << step.set;
+  }
+  SendMessageW(arrows, UDM_SETRANGE, 0, MAKELPARAM(10, 1));
+  EXPECT_EQ(SendMessageW(arrows, UDM_GETRANGE, 0, 0), MAKELPARAM(10, 1));
+  DestroyWindow(parent);
+}
+
 }  // namespace
 }  // namespace corv::testing

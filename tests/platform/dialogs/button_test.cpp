@@ -121,22 +121,37 @@ TEST_F(DialogTest, KeysMoveTheFocusOverTabStopsAndPressButtons) {
   EXPECT_EQ(clicked_ids(), (std::vector<WORD>{DefaultPushId}));
 }
 
+// Enter on a check box: the older flavour presses the default button, the soft-key
+// flavour's action key ticks the check box itself.
 TEST_F(DialogTest, SpaceAndEnterClickInOrder) {
-  run_steps({
-      [&] {
-        SetFocus(item(AutoCheckId));
-        PostMessageW(dialog, WM_KEYDOWN, VK_SPACE, 1);
-        PostMessageW(dialog, WM_KEYDOWN, VK_RETURN, 1);
-      },
-      [&] {
-        EXPECT_EQ(IsDlgButtonChecked(dialog, AutoCheckId), BST_CHECKED);
-        SetFocus(item(PushId));
-        PostMessageW(dialog, WM_KEYDOWN, VK_RETURN, 1);
-      },
-      [&] { EndDialog(dialog, IDOK); },
-  });
-  open_dialog(ControlsDialog);
-  EXPECT_EQ(clicked_ids(), (std::vector<WORD>{AutoCheckId, DefaultPushId, PushId}));
+  struct Flavour {
+    const char* os_major;
+    UINT checked;  // after Space and Enter
+    std::vector<WORD> clicked;
+  };
+  const Flavour flavours[] = {
+      {"4", BST_CHECKED, {AutoCheckId, DefaultPushId, PushId}},
+      {"5", BST_UNCHECKED, {AutoCheckId, AutoCheckId, PushId}},
+  };
+  for (const Flavour& flavour : flavours) {
+    device_.set_property("os_major", flavour.os_major);
+    seen.clear();
+    run_steps({
+        [&] {
+          SetFocus(item(AutoCheckId));
+          PostMessageW(dialog, WM_KEYDOWN, VK_SPACE, 1);
+          PostMessageW(dialog, WM_KEYDOWN, VK_RETURN, 1);
+        },
+        [&] {
+          EXPECT_EQ(IsDlgButtonChecked(dialog, AutoCheckId), flavour.checked) << flavour.os_major;
+          SetFocus(item(PushId));
+          PostMessageW(dialog, WM_KEYDOWN, VK_RETURN, 1);
+        },
+        [&] { EndDialog(dialog, IDOK); },
+    });
+    open_dialog(ControlsDialog);
+    EXPECT_EQ(clicked_ids(), flavour.clicked) << flavour.os_major;
+  }
 }
 
 TEST_F(DialogTest, DialogItemCallsReadAndWriteTextsNumbersAndChecks) {

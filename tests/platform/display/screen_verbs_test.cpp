@@ -88,6 +88,22 @@ TEST_F(ScreenVerbsTest, KeysReachTheProgramInFrontAsTyped) {
   EXPECT_EQ(corv({"key", "F3"}).exit_code, 2);
 }
 
+// Each UTF-16 unit of the text is one WM_CHAR, in order; Cyrillic and a space included.
+TEST_F(ScreenVerbsTest, TypedTextArrivesAsCharactersInOrder) {
+  ASSERT_NE(start_peer(), 0);
+  CommandRun run = corv({"type", "Ab Ё"});
+  ASSERT_EQ(run.exit_code, 0) << run.error;
+  const char* expected[] = {"char 65", "char 98", "char 32", "char 1025"};
+  ASSERT_TRUE(wait_for([&] { return peer_recorded(expected[3]); }));
+  std::vector<std::string> chars;
+  for (const std::string& line : peer_record()) {
+    if (line.rfind("char ", 0) == 0) chars.push_back(line);
+  }
+  EXPECT_EQ(chars, std::vector<std::string>(std::begin(expected), std::end(expected)));
+  EXPECT_EQ(corv({"type", ""}).exit_code, 2);
+  EXPECT_EQ(corv({"type"}).exit_code, 2);
+}
+
 TEST_F(ScreenVerbsTest, TapsArriveInClientCoordinates) {
   ASSERT_NE(start_peer(), 0);
   CommandRun run = corv({"tap", "30", "60"});
@@ -167,6 +183,7 @@ TEST_F(ScreenVerbsTest, VerbsWithoutAProgramSayThereIsNone) {
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.error.find("no program"), std::string::npos) << run.error;
   EXPECT_EQ(corv({"key", "F1"}).exit_code, 1);
+  EXPECT_EQ(corv({"type", "a"}).exit_code, 1);
 }
 
 }  // namespace
