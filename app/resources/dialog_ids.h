@@ -39,3 +39,6 @@ constexpr UINT MenuBarColor = 329;
 constexpr WORD DialogSoundChooser = 322;
 constexpr UINT MenuBarChoose = 320;
 constexpr WORD CommandChoose = 1046;
+
+// The hourly chime.
+constexpr WORD DialogChime = 199;

@@ -5,6 +5,7 @@
 #include "app/resources/about_dialog_template.h"
 #include "app/resources/alarm_dialog_template.h"
 #include "app/resources/bitmap_table.h"
+#include "app/resources/chime_dialog_template.h"
 #include "app/resources/general_settings_templates.h"
 #include "app/resources/menu_bars.h"
 #include "app/resources/ring_dialog_templates.h"
@@ -28,6 +29,7 @@ const std::vector<DialogTemplate>& ProgramDialogs() {
         {AboutDialogTemplates, AboutDialogTemplateCount},
         {AlarmDialogTemplates, AlarmDialogTemplateCount},
         {GeneralSettingsTemplates, GeneralSettingsTemplateCount},
+        {&ChimeDialogTemplate, 1},
         {&SoundChooserTemplate, 1},
     };
     std::vector<DialogTemplate> all;

@@ -3,6 +3,7 @@
 #include "app/shell/main_commands.h"
 
 #include "app/dialogs/about_dialog.h"
+#include "app/dialogs/chime_dialog.h"
 #include "app/dialogs/dialog_frame.h"
 #include "app/dialogs/general_settings_dialog.h"
 #include "app/resources/command_ids.h"
@@ -26,7 +27,6 @@ namespace {
 // Templates of the settings dialogs that come with their own procedures.
 constexpr WORD DialogSnoozeTime = 132;
 constexpr WORD DialogCountdown = 195;
-constexpr WORD DialogChime = 199;
 // The countdown dialog's "Старт".
 constexpr INT_PTR CountdownStarted = 1065;
 
@@ -126,10 +126,9 @@ void SnoozeTime(HWND) {
   if (RunDialogRedrawn(DialogSnoozeTime, nullptr) == IDOK) SaveSettings();
 }
 
-// The chime dialog comes with its own procedure; until then nothing opens. It is the one
-// dialog without the redraws.
+// The one dialog without the redraws.
 void ChimeSettings(HWND) {
-  if (RunDialogTemplate(DialogChime, MainWindow, nullptr) != IDOK) return;
+  if (RunDialogTemplate(DialogChime, MainWindow, ChimeDialog) != IDOK) return;
   ReloadChimeHandle();
   if (Settings.Chime == 1) {
     ScheduleChime(MainWindow);
