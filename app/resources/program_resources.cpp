@@ -7,6 +7,7 @@
 #include "app/resources/bitmap_table.h"
 #include "app/resources/menu_bars.h"
 #include "app/resources/ring_dialog_templates.h"
+#include "app/resources/spinner_dialog_templates.h"
 #include "app/resources/string_table.h"
 #include "corv/resources.h"
 
@@ -25,6 +26,7 @@ const std::vector<DialogTemplate>& ProgramDialogs() {
         {RingDialogs, RingDialogCount},
         {AboutDialogTemplates, AboutDialogTemplateCount},
         {AlarmDialogTemplates, AlarmDialogTemplateCount},
+        {SpinnerDialogTemplates, SpinnerDialogTemplateCount},
     };
     std::vector<DialogTemplate> all;
     for (const DialogGroup& group : groups)
