@@ -15,25 +15,35 @@
 #include <sstream>
 
 #include "base/atomic_file.h"
+#include "base/device_config_limits.h"
 #include "base/device_log.h"
+#include "base/device_trust.h"
 #include "base/file_watch.h"
 
 namespace corv {
 namespace fs = std::filesystem;
 
+fs::path user_data_folder() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != 0) return xdg;
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != 0) {
+    return fs::path(home) / ".local" / "share";
+  }
+  // Never a shared folder such as /tmp, where another user could plant a device.
+  if (fs::path home = account_home(); !home.empty()) return home / ".local" / "share";
+  return {};
+}
+
+fs::path default_device_folder() {
+  fs::path data = user_data_folder();
+  if (data.empty()) return {};  // refused: see device_folder_refusal()
+  return data / "corvane" / "device";
+}
+
 fs::path device_folder() {
   if (const char* named = std::getenv("CORV_DEVICE"); named != nullptr && *named != 0) {
     return fs::path(named);
   }
-  fs::path data;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != 0) {
-    data = xdg;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != 0) {
-    data = fs::path(home) / ".local" / "share";
-  } else {
-    data = "/tmp";
-  }
-  return data / "corvane" / "device";
+  return default_device_folder();
 }
 
 fs::path device_root() { return device_folder() / "root"; }
@@ -47,17 +57,19 @@ std::atomic<bool> may_create_device_folder{true};
 void never_create_device_folder() { may_create_device_folder = false; }
 
 void ensure_device_folder() {
+  fs::path folder = device_folder();
+  if (folder.empty()) return;
+  std::error_code error;
   if (may_create_device_folder) {
-    std::error_code error;
-    fs::create_directories(device_root(), error);
-    fs::create_directories(device_run_folder(), error);
-  } else {
-    // mkdir, unlike create_directories, fails when the device folder itself is gone.
-    ::mkdir(device_root().c_str(), 0700);
-    ::mkdir(device_run_folder().c_str(), 0700);
+    fs::create_directories(folder.parent_path(), error);
+  } else if (!fs::is_directory(folder, error)) {
+    // A device folder that has gone is not made again (the service is ending itself).
+    return;
   }
-  // Sockets live in run/: only the device's user may enter it.
-  ::chmod(device_run_folder().c_str(), 0700);
+  // The folder, and run/ with its sockets, are the user's alone.
+  make_private_folder(folder);
+  make_private_folder(device_run_folder());
+  ::mkdir(device_root().c_str(), 0700);
 }
 
 namespace {
@@ -71,6 +83,9 @@ std::string trim(const std::string& text) {
 
 // Bad values found while parsing; they are logged once the cache lock is released,
 // because writing a log line reads the clock, which reads device.conf again.
+// The dimmest screen the brightness property allows.
+constexpr double MinBrightness = 0.1;
+
 using BadValues = std::vector<std::pair<std::string, std::string>>;
 
 template <typename Number>
@@ -114,7 +129,11 @@ DeviceConfig parse_config(std::istream& in, BadValues& bad) {
   }
   read_number(values, "screen_width", config.screen_width, bad);
   read_number(values, "screen_height", config.screen_height, bad);
-  read_number(values, "scale", config.scale, bad);
+  if (auto found = values.find("scale"); found != values.end() && found->second == "auto") {
+    config.scale_auto = true;
+  } else {
+    read_number(values, "scale", config.scale, bad);
+  }
   read_number(values, "dpi", config.dots_per_inch, bad);
   read_number(values, "os_major", config.os_major_version, bad);
   read_number(values, "code_page", config.code_page, bad);
@@ -158,19 +177,32 @@ DeviceConfig parse_config(std::istream& in, BadValues& bad) {
       bad.emplace_back("headless", found->second);
     }
   }
+  if (auto found = values.find("fullscreen"); found != values.end()) {
+    if (found->second == "0" || found->second == "1") {
+      config.fullscreen = found->second == "1";
+    } else {
+      bad.emplace_back("fullscreen", found->second);
+    }
+  }
+  if (auto found = values.find("brightness"); found != values.end()) {
+    double brightness = 0;
+    auto [stop, error] = std::from_chars(found->second.data(),
+                                         found->second.data() + found->second.size(), brightness);
+    if (error == std::errc() && stop == found->second.data() + found->second.size() &&
+        brightness >= MinBrightness && brightness <= 1.0) {
+      config.brightness = brightness;
+    } else {
+      bad.emplace_back("brightness", found->second);
+    }
+  }
   if (auto found = values.find("audio_driver"); found != values.end()) {
     config.audio_driver = found->second;
   }
   if (auto found = values.find("audio_file"); found != values.end()) {
     config.audio_file = found->second;
   }
-  if (config.screen_width <= 0 || config.screen_height <= 0) {
-    config.screen_width = 240;
-    config.screen_height = 320;
-  }
   if (config.scale <= 0) config.scale = 1;
-  if (config.dots_per_inch <= 0) config.dots_per_inch = 96;
-  if (config.code_page != 65001 && config.code_page != 1251) config.code_page = 65001;
+  apply_config_limits(config, bad);
   return config;
 }
 
@@ -191,6 +223,19 @@ ConfigCache& cache() {
 
 fs::path config_path() { return device_folder() / "device.conf"; }
 
+std::string read_without_following(const std::string& path) {
+  int file = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (file < 0) return {};
+  std::string text;
+  char buffer[4096];
+  ssize_t length;
+  while ((length = ::read(file, buffer, sizeof buffer)) > 0) {
+    text.append(buffer, static_cast<size_t>(length));
+  }
+  ::close(file);
+  return text;
+}
+
 DeviceConfig read_device_config(BadValues& bad) {
   ConfigCache& state = cache();
   std::lock_guard lock(state.mutex);
@@ -207,7 +252,8 @@ DeviceConfig read_device_config(BadValues& bad) {
     if (unchanged) return state.config;
   }
   if (exists) {
-    std::ifstream in(path);
+    // Read without following a link: device.conf names the programs' host folder.
+    std::istringstream in(read_without_following(path));
     state.config = parse_config(in, bad);
     state.modified = info.st_mtim;
     state.size = info.st_size;

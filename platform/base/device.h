@@ -1,6 +1,7 @@
 // The device: one host folder holding the registry database, device.conf, the device
 // file system (root/) and the log. $CORV_DEVICE names it; the default is
-// ${XDG_DATA_HOME:-~/.local/share}/corvane/device.
+// ${XDG_DATA_HOME:-~/.local/share}/corvane/device, where ~ is the account's home from the
+// password database when HOME is unset (empty when there is none: the device is refused).
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,10 @@
 namespace corv {
 
 std::filesystem::path device_folder();
+// ${XDG_DATA_HOME:-~/.local/share} (the home folder from the password database when HOME
+// is unset; empty when there is none), and the device in it that CORV_DEVICE does not name.
+std::filesystem::path user_data_folder();
+std::filesystem::path default_device_folder();
 std::filesystem::path device_root();        // root/: the device file system
 std::filesystem::path registry_database();  // registry.db
 std::filesystem::path device_run_folder();  // run/: sockets and pid files, mode 0700
@@ -30,7 +35,14 @@ void never_create_device_folder();
 struct DeviceConfig {
   int screen_width = 240;
   int screen_height = 320;
+  // Host pixels per device pixel in a window; scale = auto: the largest whole factor that
+  // fits the host's screen.
   int scale = 2;
+  bool scale_auto = false;
+  // fullscreen = 1: the host window starts fullscreen (F11 toggles it).
+  bool fullscreen = false;
+  // brightness = 0.1 ... 1.0: the screen's pixels dimmed by this much when presented.
+  double brightness = 1.0;
   int dots_per_inch = 96;
   int os_major_version = 5;
   std::string locale = "ru-RU";

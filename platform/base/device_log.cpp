@@ -155,10 +155,14 @@ LogLine& LogLine::add(std::string_view field, bool flag) {
 void LogLine::write() {
   std::string path = log_file_path();
   std::string text = line_ + "}\n";
-  int file = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  // The device's own log is never written through a link; a CORV_TRACE file (/dev/stderr,
+  // say) may be one.
+  int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
+  if (std::getenv("CORV_TRACE") == nullptr) flags |= O_NOFOLLOW;
+  int file = ::open(path.c_str(), flags, 0600);
   if (file < 0 && std::getenv("CORV_TRACE") == nullptr) {
     ensure_device_folder();
-    file = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    file = ::open(path.c_str(), flags, 0600);
   }
   if (file < 0) return;
   ssize_t written = ::write(file, text.data(), text.size());

@@ -1,12 +1,16 @@
 #include "base/sqlite_database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <thread>
 
+#include "base/database_repair.h"
 #include "base/unicode.h"
 
 namespace corv::sqlite {
@@ -89,9 +93,22 @@ std::vector<uint8_t> Query::blob(int column) {
 
 int Connection::open(const std::string& path) {
   close();
-  int result =
-      sqlite3_open_v2(path.c_str(), &database_,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  // Checked once per connection, before anything reads it as if it were whole.
+  if (!database_is_sound(path)) repair_damaged_database(path);
+  // Made by us with the user's rights alone; SQLite gives the -wal and -shm files the same.
+  // The file is never opened here once it exists: closing a descriptor of it would drop the
+  // locks of this process's other connections.
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) {
+    int file = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (file >= 0) ::close(file);
+  } else if (info.st_uid == ::geteuid() && (info.st_mode & 077) != 0) {
+    if (!S_ISLNK(info.st_mode)) ::chmod(path.c_str(), 0600);
+  }
+  int result = sqlite3_open_v2(
+      path.c_str(), &database_,
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+      nullptr);
   if (result == SQLITE_OK) {
     sqlite3_extended_result_codes(database_, 1);
     sqlite3_busy_timeout(database_, kBusyTimeoutMilliseconds);

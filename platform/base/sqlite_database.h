@@ -74,7 +74,8 @@ class Connection {
   ~Connection() { close(); }
 
   // Opens (creating) the database at path and sets the connection up as above; an SQLite
-  // result, and the connection stays closed when it is not SQLITE_OK.
+  // result, and the connection stays closed when it is not SQLITE_OK. A damaged database
+  // is first set aside and rebuilt from what still reads (base/database_repair.h).
   int open(const std::string& path);
   void close();
   bool is_open() const { return database_ != nullptr; }

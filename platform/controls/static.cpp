@@ -67,9 +67,9 @@ StaticState* Static_GetState(HWND window) {
 }
 
 UINT Static_TextFormat(DWORD style) {
-  if ((style & SS_TYPEMASK) == SS_LEFTNOWORDWRAP) {
-    return DT_LEFT | DT_SINGLELINE | ((style & SS_NOPREFIX) != 0 ? DT_NOPREFIX : 0);
-  }
+  UINT prefix = (style & SS_NOPREFIX) != 0 ? DT_NOPREFIX : 0;
+  // One line from the left, cut at the control's right edge.
+  if ((style & SS_TYPEMASK) == SS_LEFTNOWORDWRAP) return DT_LEFT | DT_SINGLELINE | prefix;
   UINT format = DT_WORDBREAK;
   switch (style & AlignmentStyles) {
     case SS_CENTER:

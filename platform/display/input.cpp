@@ -127,16 +127,10 @@ void key_event(WPARAM key, bool down, bool repeat) {
 }
 
 void char_event(WCHAR character) {
-  HWND active = GetActiveWindow();
-  if (find_window(active) == nullptr) return;
-  HWND target = active;
-  // The focus is a control of the active window (its child, or deeper).
-  for (HWND inside = GetFocus(); inside != nullptr; inside = GetParent(inside)) {
-    if (inside == active) {
-      target = GetFocus();
-      break;
-    }
-  }
+  // Queued behind the keys before it, to the active window as they are: a dialog hands it
+  // to the control that has the focus by the time it is taken.
+  HWND target = GetActiveWindow();
+  if (find_window(target) == nullptr) return;
   window::enqueue_posted(target, WM_CHAR, character, KeyRepeatCount);
 }
 

@@ -1,6 +1,7 @@
 // The process's screen: composing the top-level windows' pictures, the title bar and the
 // menu bar, presenting what changed, and following the device's screen size.
 #include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -30,6 +31,10 @@ constexpr uint32_t DesktopColour = 0xFFFFFF;
 constexpr COLORREF BarColour = RGB(16, 40, 96);
 constexpr COLORREF BarTextColour = RGB(255, 255, 255);
 constexpr int BarPaddingAt96Dpi = 4;
+// The title bar's clock is read this long after the minute begins, so that it reads the
+// new minute.
+constexpr int64_t MinutePastMs = 20;
+constexpr const char* DeviceConfigName = "device.conf";
 // SystemIdleTimerReset keeps the host's screen saver away this long.
 constexpr auto IdleResetHolds = std::chrono::seconds(60);
 
@@ -216,27 +221,75 @@ void drain_timer(int timer) {
   }
 }
 
+// The title bar's clock changes when the device clock's minute does: the timer runs on
+// the host's wall clock, to the instant the device clock (host UTC plus its offset, in
+// its zone) reaches the next minute.
 void arm_minute_timer(ScreenState& state) {
-  // A pinned clock (tests, screenshots) never changes minute.
-  if (!device_config().clock_frozen.empty()) return;
-  SYSTEMTIME now{};
-  GetLocalTime(&now);
-  int left = (60 - now.wSecond) * 1000 - now.wMilliseconds + 20;
-  arm_timer(state.minute_timer, std::chrono::milliseconds(left));
+  itimerspec when{};
+  // A pinned clock (tests, screenshots) never changes minute by itself.
+  if (device_config().clock_frozen.empty()) {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    timespec wall{};
+    ::clock_gettime(CLOCK_REALTIME, &wall);
+    int64_t left_ms = (60 - now.wSecond) * 1000 - now.wMilliseconds + MinutePastMs;
+    int64_t at_ns = wall.tv_nsec + left_ms * 1000000;
+    when.it_value.tv_sec = wall.tv_sec + static_cast<time_t>(at_ns / 1000000000);
+    when.it_value.tv_nsec = static_cast<long>(at_ns % 1000000000);
+  }
+  ::timerfd_settime(state.minute_timer, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when,
+                    nullptr);
+}
+
+// The time is read again and the timer set anew: at the minute, when the host clock was
+// set (the read fails with ECANCELED) and when the device's clock settings changed.
+void clock_moved() {
+  ScreenState& state = screen_state();
+  drain_timer(state.minute_timer);
+  state.time_stale = true;
+  arm_minute_timer(state);
+  flush();
+}
+
+// Watches the device folder of the screen for a new device.conf (it is replaced whole,
+// by rename); a test's next device moves the watch.
+void watch_device_clock(ScreenState& state) {
+  if (state.clock_watch < 0) return;
+  if (state.clock_watch_folder >= 0)
+    ::inotify_rm_watch(state.clock_watch, state.clock_watch_folder);
+  state.clock_watch_folder = ::inotify_add_watch(state.clock_watch, state.device.c_str(),
+                                                 IN_MOVED_TO | IN_CLOSE_WRITE | IN_ONLYDIR);
+}
+
+void device_folder_changed() {
+  ScreenState& state = screen_state();
+  bool config_changed = false;
+  alignas(inotify_event) char buffer[4096];
+  for (;;) {
+    ssize_t length = ::read(state.clock_watch, buffer, sizeof buffer);
+    if (length <= 0) break;
+    for (char* at = buffer; at < buffer + length;) {
+      auto* event = reinterpret_cast<inotify_event*>(at);
+      at += sizeof(inotify_event) + event->len;
+      if (event->len > 0 && std::string(event->name) == DeviceConfigName) config_changed = true;
+    }
+  }
+  if (config_changed) clock_moved();
 }
 
 void start_timers(ScreenState& state) {
   if (state.minute_timer < 0) {
-    state.minute_timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    state.minute_timer = ::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
     if (state.minute_timer >= 0) {
-      window::watch_descriptor(state.minute_timer, [] {
-        ScreenState& state = screen_state();
-        drain_timer(state.minute_timer);
-        state.time_stale = true;
-        arm_minute_timer(state);
-        flush();
-      });
+      window::watch_descriptor(state.minute_timer, clock_moved);
       arm_minute_timer(state);
+    }
+  }
+  if (state.clock_watch < 0) {
+    state.clock_watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (state.clock_watch >= 0) {
+      window::watch_descriptor(state.clock_watch, device_folder_changed);
+      watch_device_clock(state);
     }
   }
   if (state.screensaver_timer < 0) {
@@ -314,6 +367,8 @@ ScreenState& ensure_screen() {
     if (state.backend != nullptr) state.backend->resize(state.layout.width, state.layout.height);
   }
   state.title_dirty = state.menu_bar_dirty = state.time_stale = true;
+  watch_device_clock(state);
+  if (state.minute_timer >= 0) arm_minute_timer(state);
   gdi::fill(state.surface->view(), RECT{0, 0, state.layout.width, state.layout.height},
             DesktopColour);
   state.surface->add_damage(RECT{0, 0, state.layout.width, state.layout.height});

@@ -109,8 +109,8 @@ COLORREF menu_bar_colour();
 // A key (VK_*) pressed or released; goes to the process's active window (there is no
 // keyboard focus yet). Presses are logged as "key" events with key_name.
 void key_event(WPARAM key, bool down, bool repeat);
-// A typed character (one UTF-16 code unit): WM_CHAR to the keyboard focus when it is in the
-// active window, else to the active window.
+// A typed character (one UTF-16 code unit): WM_CHAR, queued to the active window like the
+// keys, so a dialog hands it to its focus control.
 void char_event(WCHAR character);
 enum class StylusPhase : uint8_t { down = 0, move = 1, up = 2 };
 // The stylus at a point in device pixels (not scaled): the press goes to the window

@@ -30,8 +30,14 @@ struct ScreenState {
   bool title_dirty = true;
   bool time_stale = true;  // the minute changed since the time was read
   HFONT title_font = nullptr;
-  int minute_timer = -1;       // timerfd: the next minute, for the title bar's clock
-  int screensaver_timer = -1;  // timerfd: when the idle timer's last reset runs out
+  // timerfd on the wall clock: the next minute of the device clock, for the title bar's
+  // clock; a host clock that is set cancels it (and the time is read again).
+  int minute_timer = -1;
+  // inotify on the device folder: device.conf replaced, perhaps with another clock offset
+  // or zone (`corv time set`, `corv tz set`, SetLocalTime in another program).
+  int clock_watch = -1;
+  int clock_watch_folder = -1;  // the watch of the device folder in clock_watch
+  int screensaver_timer = -1;   // timerfd: when the idle timer's last reset runs out
   bool screensaver_inhibited = false;
   PresentStats stats;
 };

@@ -1,5 +1,8 @@
 // The SDL backend: one host window of the screen's size times the device's scale,
-// software-drawn, updated only where the screen changed.
+// software-drawn, updated only where the screen changed. The host window is "corvane" to
+// the desktop (WM_CLASS, application id) and carries the clock's icon. F11 (or
+// fullscreen = 1) makes it fullscreen; the screen then takes the largest whole factor that
+// fits, centred on black (host_scaling.h), as it does in a window the user resized.
 //
 // SDL would create an OpenGL context behind the window surface (about 86 MB and 31
 // threads, and then draw in software anyway) unless SDL_FRAMEBUFFER_ACCELERATION is 0
@@ -21,10 +24,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/device.h"
 #include "base/device_log.h"
 #include "base/unicode.h"
 #include "display/backend.h"
+#include "display/host_icon.h"
+#include "display/host_scaling.h"
 #include "display/screen.h"
+#include "display/x11_fullscreen.h"
 #include "display/x11_presenter.h"
 #include "gdi/surface.h"
 #include "window/message_loop.h"
@@ -68,10 +75,17 @@ void close_program() {
   }
 }
 
+// The name the desktop knows the host window by, and its launcher's desktop entry.
+constexpr const char* HostWindowClass = "corvane";
+
 class SdlBackend : public Backend {
  public:
-  SdlBackend(SDL_Window* window, int scale, const gdi::Surface& screen)
-      : window_(window), scale_(scale), screen_(&screen) {}
+  SdlBackend(SDL_Window* window, int scale, double brightness, const gdi::Surface& screen)
+      : window_(window),
+        window_scale_(scale),
+        brightness_(brightness_table(brightness)),
+        dimmed_(brightness < 1.0),
+        screen_(&screen) {}
 
   ~SdlBackend() override {
     presenter_.reset();
@@ -128,17 +142,25 @@ class SdlBackend : public Backend {
     SDL_Surface* target = frame_target();
     if (target == nullptr) return;
     std::vector<SDL_Rect> scaled;
-    scaled.reserve(rectangles.size());
+    scaled.reserve(rectangles.size() + 1);
     if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-    for (const RECT& rect : rectangles) {
-      RECT fitted =
-          gdi::intersection(rect, RECT{0, 0, std::min(surface.width(), target->w / scale_),
-                                       std::min(surface.height(), target->h / scale_)});
+    std::vector<RECT> drawn = rectangles;
+    if (place(surface, *target)) {
+      // A new factor or frame: black around the screen, and the whole screen again.
+      SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+      scaled.push_back(SDL_Rect{0, 0, target->w, target->h});
+      drawn = {RECT{0, 0, surface.width(), surface.height()}};
+    }
+    const int factor = placement_.factor;
+    for (const RECT& rect : drawn) {
+      RECT fitted = gdi::intersection(
+          rect, RECT{0, 0, std::min(surface.width(), (target->w - placement_.left) / factor),
+                     std::min(surface.height(), (target->h - placement_.top) / factor)});
       if (gdi::is_empty(fitted)) continue;
       copy_scaled(surface, *target, fitted);
-      scaled.push_back(SDL_Rect{fitted.left * scale_, fitted.top * scale_,
-                                (fitted.right - fitted.left) * scale_,
-                                (fitted.bottom - fitted.top) * scale_});
+      scaled.push_back(
+          SDL_Rect{placement_.left + fitted.left * factor, placement_.top + fitted.top * factor,
+                   (fitted.right - fitted.left) * factor, (fitted.bottom - fitted.top) * factor});
     }
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     if (!scaled.empty()) show_frame(scaled);
@@ -150,7 +172,21 @@ class SdlBackend : public Backend {
   }
 
   void resize(int width, int height) override {
-    SDL_SetWindowSize(window_, width * scale_, height * scale_);
+    if (!fullscreen()) SDL_SetWindowSize(window_, width * window_scale_, height * window_scale_);
+  }
+
+  // F11: fullscreen on the host's screen, or back to the window.
+  void toggle_fullscreen() {
+    bool to_fullscreen = !fullscreen();
+    SDL_SetWindowFullscreen(window_, to_fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    bool by_itself = x11_fill_screen_without_window_manager(window_, to_fullscreen,
+                                                            screen_->width() * window_scale_,
+                                                            screen_->height() * window_scale_);
+    LogLine("display.fullscreen")
+        .add("on", to_fullscreen)
+        .add("window_manager", !by_itself)
+        .write();
+    present_whole();
   }
 
   void inhibit_screensaver(bool inhibit) override {
@@ -168,6 +204,15 @@ class SdlBackend : public Backend {
 
   void pump_events() override { take_events(); }
 
+  void set_icon() {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(HostIconPixels), HostIconSide, HostIconSide, 32, HostIconSide * 4,
+        SDL_PIXELFORMAT_ARGB8888);
+    if (icon == nullptr) return;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
+
   SIZE host_size() const override {
     int width = 0;
     int height = 0;
@@ -176,6 +221,44 @@ class SdlBackend : public Backend {
   }
 
  private:
+  bool fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  }
+
+  // Where the screen goes in a frame of the target's size; true when that changed since
+  // the last frame (or the frame is a new one), so everything must be drawn again.
+  bool place(const gdi::Surface& surface, const SDL_Surface& target) {
+    HostPlacement placement =
+        place_in_host(SIZE{target.w, target.h}, SIZE{surface.width(), surface.height()});
+    bool changed = &target != placed_on_ || target.w != placed_size_.cx ||
+                   target.h != placed_size_.cy || placement.factor != placement_.factor ||
+                   placement.left != placement_.left || placement.top != placement_.top;
+    placement_ = placement;
+    placed_on_ = &target;
+    placed_size_ = SIZE{target.w, target.h};
+    return changed;
+  }
+
+  // A host point in device pixels, the nearest pixel of the screen; false when it lies
+  // outside the screen (on the black around it).
+  bool to_device(int x, int y, int* device_x, int* device_y) const {
+    if (screen_ == nullptr) return false;
+    int column = (x - placement_.left) / placement_.factor;
+    int row = (y - placement_.top) / placement_.factor;
+    bool inside = x >= placement_.left && y >= placement_.top && column < screen_->width() &&
+                  row < screen_->height();
+    *device_x = std::clamp(column, 0, std::max(screen_->width() - 1, 0));
+    *device_y = std::clamp(row, 0, std::max(screen_->height() - 1, 0));
+    return inside;
+  }
+
+  // A device pixel as presented: dimmed when the brightness is below 1.
+  uint32_t presented(uint32_t xrgb) const {
+    if (!dimmed_) return xrgb;
+    return (uint32_t{brightness_[(xrgb >> 16) & 0xFF]} << 16) |
+           (uint32_t{brightness_[(xrgb >> 8) & 0xFF]} << 8) | brightness_[xrgb & 0xFF];
+  }
+
   // Where a frame is drawn: our own X image where the window takes one, else SDL's window
   // surface.
   SDL_Surface* frame_target() {
@@ -206,38 +289,41 @@ class SdlBackend : public Backend {
     return delivered;
   }
 
-  // Nearest-neighbour, a whole number of host pixels per device pixel.
+  // Nearest-neighbour, a whole number of host pixels per device pixel, at the placement.
   void copy_scaled(const gdi::Surface& surface, SDL_Surface& target, const RECT& rect) const {
     const SDL_PixelFormat* format = target.format;
     const bool direct = format->BytesPerPixel == 4 && format->Rmask == 0xFF0000 &&
                         format->Gmask == 0xFF00 && format->Bmask == 0xFF;
     const uint32_t alpha = format->Amask;
+    const int factor = placement_.factor;
     const int width = rect.right - rect.left;
+    const ptrdiff_t bytes = format->BytesPerPixel;
     auto* pixels = static_cast<uint8_t*>(target.pixels);
     for (int y = rect.top; y < rect.bottom; ++y) {
       const uint32_t* source = surface.row(y);
-      uint8_t* first_row = pixels + static_cast<ptrdiff_t>(y) * scale_ * target.pitch;
+      uint8_t* first_row =
+          pixels + static_cast<ptrdiff_t>(placement_.top + y * factor) * target.pitch;
+      const ptrdiff_t row_offset =
+          static_cast<ptrdiff_t>(placement_.left + rect.left * factor) * bytes;
       if (direct) {
-        auto* destination = reinterpret_cast<uint32_t*>(first_row) + rect.left * scale_;
+        auto* destination = reinterpret_cast<uint32_t*>(first_row + row_offset);
         for (int x = rect.left; x < rect.right; ++x) {
-          uint32_t value = source[x] | alpha;
-          for (int repeat = 0; repeat < scale_; ++repeat) *destination++ = value;
+          uint32_t value = presented(source[x]) | alpha;
+          for (int repeat = 0; repeat < factor; ++repeat) *destination++ = value;
         }
       } else {
+        uint8_t* destination = first_row + row_offset;
         for (int x = rect.left; x < rect.right; ++x) {
-          uint32_t value =
-              SDL_MapRGB(format, static_cast<Uint8>(source[x] >> 16),
-                         static_cast<Uint8>(source[x] >> 8), static_cast<Uint8>(source[x]));
-          for (int repeat = 0; repeat < scale_; ++repeat) {
-            std::memcpy(first_row + (x * scale_ + repeat) * format->BytesPerPixel, &value,
-                        format->BytesPerPixel);
+          uint32_t shown = presented(source[x]);
+          uint32_t value = SDL_MapRGB(format, static_cast<Uint8>(shown >> 16),
+                                      static_cast<Uint8>(shown >> 8), static_cast<Uint8>(shown));
+          for (int repeat = 0; repeat < factor; ++repeat, destination += bytes) {
+            std::memcpy(destination, &value, static_cast<size_t>(bytes));
           }
         }
       }
-      const size_t row_bytes = static_cast<size_t>(width) * scale_ * format->BytesPerPixel;
-      const ptrdiff_t row_offset =
-          static_cast<ptrdiff_t>(rect.left) * scale_ * format->BytesPerPixel;
-      for (int repeat = 1; repeat < scale_; ++repeat) {
+      const size_t row_bytes = static_cast<size_t>(width) * factor * bytes;
+      for (int repeat = 1; repeat < factor; ++repeat) {
         std::memcpy(first_row + static_cast<ptrdiff_t>(repeat) * target.pitch + row_offset,
                     first_row + row_offset, row_bytes);
       }
@@ -248,22 +334,37 @@ class SdlBackend : public Backend {
     switch (event.type) {
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
+        if (event.key.keysym.sym == SDLK_F11) {
+          if (event.type == SDL_KEYDOWN && event.key.repeat == 0) toggle_fullscreen();
+          return false;
+        }
         WPARAM key = key_of(event.key.keysym.sym);
         if (key == 0) return false;
         key_event(key, event.type == SDL_KEYDOWN, event.key.repeat != 0);
         return true;
       }
       case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP:
+      case SDL_MOUSEBUTTONUP: {
+        int x = 0;
+        int y = 0;
         if (event.button.button != SDL_BUTTON_LEFT) return false;
-        stylus_event(event.button.x / scale_, event.button.y / scale_,
-                     event.type == SDL_MOUSEBUTTONDOWN ? StylusPhase::down : StylusPhase::up);
+        // A release on the black around the screen still ends the press.
+        if (!to_device(event.button.x, event.button.y, &x, &y) && event.type != SDL_MOUSEBUTTONUP) {
+          return false;
+        }
+        stylus_event(x, y, event.type == SDL_MOUSEBUTTONDOWN ? StylusPhase::down : StylusPhase::up);
         return true;
+      }
       case SDL_MOUSEMOTION:
         // The stylus has no hover: only a drag moves it.
-        if ((event.motion.state & SDL_BUTTON_LMASK) == 0) return false;
-        stylus_event(event.motion.x / scale_, event.motion.y / scale_, StylusPhase::move);
-        return true;
+        {
+          int x = 0;
+          int y = 0;
+          if ((event.motion.state & SDL_BUTTON_LMASK) == 0) return false;
+          if (!to_device(event.motion.x, event.motion.y, &x, &y)) return false;
+          stylus_event(x, y, StylusPhase::move);
+          return true;
+        }
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -287,8 +388,13 @@ class SdlBackend : public Backend {
   }
 
   SDL_Window* window_;
-  int scale_;
+  int window_scale_;  // the factor of the window's own size, outside fullscreen
+  std::array<uint8_t, 256> brightness_;
+  bool dimmed_;
   const gdi::Surface* screen_;
+  HostPlacement placement_;                 // where the last frame put the screen
+  const SDL_Surface* placed_on_ = nullptr;  // and on which frame
+  SIZE placed_size_{0, 0};
   int input_descriptor_ = -1;
   int fallback_timer_ = -1;
   int wake_ = -1;  // eventfd: makes the loop look at its queue again
@@ -303,6 +409,11 @@ std::unique_ptr<Backend> make_sdl_backend(const gdi::Surface& screen, int scale,
                                           const std::u16string& title) {
   // Before the first window, or SDL quietly makes an OpenGL context.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The desktop finds the window's launcher entry by these names, which SDL otherwise takes
+  // from the program file ("Corvane.exe"). SDL reads them from the environment when video
+  // starts; every program of the device names its window so, so children may inherit them.
+  ::setenv("SDL_VIDEO_X11_WMCLASS", HostWindowClass, 1);
+  ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", HostWindowClass, 1);
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -311,17 +422,32 @@ std::unique_ptr<Backend> make_sdl_backend(const gdi::Surface& screen, int scale,
   }
   // No input method: the device has no text entry from the host keyboard.
   SDL_StopTextInput();
+  DeviceConfig config = device_config();
+  SIZE size{screen.width(), screen.height()};
+  if (config.scale_auto) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      scale = largest_whole_factor(SIZE{usable.w, usable.h}, size);
+    }
+  }
   scale = std::max(scale, 1);
   std::string caption = title.empty() ? log_program_name() : to_utf8(title);
   SDL_Window* window =
       SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                       screen.width() * scale, screen.height() * scale, SDL_WINDOW_SHOWN);
+                       screen.width() * scale, screen.height() * scale,
+                       SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE |
+                           (config.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (window == nullptr) {
     LogLine("display.sdl.failed").add("reason", SDL_GetError()).write();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  auto backend = std::make_unique<SdlBackend>(window, scale, screen);
+  if (config.fullscreen) {
+    x11_fill_screen_without_window_manager(window, true, screen.width() * scale,
+                                           screen.height() * scale);
+  }
+  auto backend = std::make_unique<SdlBackend>(window, scale, config.brightness, screen);
+  backend->set_icon();
   backend->choose_presenter();
   backend->watch_input();
   return backend;

@@ -9,6 +9,7 @@
 
 #include "base/device.h"
 #include "base/device_log.h"
+#include "base/device_trust.h"
 #include "base/unicode.h"
 #include "corv/entry.h"
 #include "window/termination.h"
@@ -42,6 +43,7 @@ void record_program() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  corv::refuse_untrusted_device_folder(argc > 0 ? argv[0] : "corvane");
   corv::close_windows_on_termination();
   record_program();
   std::string command_line;

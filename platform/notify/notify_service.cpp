@@ -17,6 +17,7 @@
 
 #include "base/device.h"
 #include "base/device_log.h"
+#include "base/socket_address.h"
 
 extern char** environ;
 
@@ -46,19 +47,13 @@ struct Descriptor {
 
 // Sends the wake datagram. True when a daemon is listening.
 bool send_wake() {
-  std::string path = service_socket_path().string();
   sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) {
-    LogLine("notify.wake.failed").add("reason", "socket path too long").add("path", path).write();
-    return false;
-  }
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  socklen_t length = socket_address_for(service_socket_path(), address);
   Descriptor socket(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
   if (socket.fd < 0) return false;
   const char wake = 'w';
   if (::sendto(socket.fd, &wake, 1, MSG_DONTWAIT | MSG_NOSIGNAL,
-               reinterpret_cast<const sockaddr*>(&address), sizeof address) == 1) {
+               reinterpret_cast<const sockaddr*>(&address), length) == 1) {
     return true;
   }
   // A full queue means the daemon is there and has wakes left to read.

@@ -16,6 +16,7 @@
 
 #include "base/device.h"
 #include "base/device_log.h"
+#include "base/device_trust.h"
 #include "notify/notify_service.h"
 #include "notifyd/notify_daemon.h"
 
@@ -71,6 +72,7 @@ int take_pid_file() {
 int main(int argc, char** argv) {
   bool background = argc > 1 && std::strcmp(argv[1], corv::notify::kBackgroundSwitch) == 0;
   corv::set_log_program_name("corv-notifyd");
+  corv::refuse_untrusted_device_folder("corv-notifyd");
 
   int ready_pipe = -1;
   if (background) {

@@ -23,6 +23,7 @@
 #include "base/clock.h"
 #include "base/device.h"
 #include "base/device_log.h"
+#include "base/socket_address.h"
 #include "corv/files.h"
 #include "corv/notify.h"
 #include "corv/process.h"
@@ -169,16 +170,11 @@ bool NotifyDaemon::set_up() {
   // 3. The wake socket, replacing one a killed daemon left behind (we hold the lock).
   socket_path_ = service_socket_path().string();
   sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (socket_path_.size() >= sizeof address.sun_path) {
-    errno = ENAMETOOLONG;
-    return fail("socket path");
-  }
-  std::memcpy(address.sun_path, socket_path_.c_str(), socket_path_.size() + 1);
+  socklen_t length = socket_address_for(socket_path_, address);
   socket_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (socket_ < 0) return fail("socket");
   ::unlink(socket_path_.c_str());
-  if (::bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+  if (::bind(socket_, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
     close_descriptor(socket_);
     return fail("bind");
   }

@@ -94,9 +94,18 @@ void save_dialog_focus(HWND dialog) {
   if (state != nullptr && inside_dialog(dialog, focus)) state->focus = focus;
 }
 
+// A dialog that gets the focus, or becomes active, hands it to the control that had it;
+// with none known, to the control that has it now, else to its first tab stop, as the
+// platform's dialog manager does: focusing a dialog never leaves the keys without a control.
 void restore_dialog_focus(HWND dialog) {
   auto state = dialog_state(dialog);
-  if (state == nullptr || !inside_dialog(dialog, state->focus)) return;
+  if (state == nullptr) return;
+  if (!inside_dialog(dialog, state->focus)) {
+    HWND current = GetFocus();
+    state->focus =
+        inside_dialog(dialog, current) ? current : GetNextDlgTabItem(dialog, nullptr, FALSE);
+    if (!inside_dialog(dialog, state->focus)) return;
+  }
   if (GetFocus() != state->focus) SetFocus(state->focus);
 }
 

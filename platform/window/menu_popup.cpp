@@ -38,6 +38,8 @@ constexpr COLORREF SeparatorColour = RGB(160, 160, 160);
 // Sizes at 96 dots per inch; scaled with the device's.
 constexpr int ItemPaddingAt96Dpi = 4;  // above and below an item's text
 constexpr int SeparatorHeightAt96Dpi = 7;
+constexpr int TightItemPaddingAt96Dpi = 1;
+constexpr int TightSeparatorHeightAt96Dpi = 3;
 constexpr int CheckColumnAt96Dpi = 18;
 constexpr int ArrowColumnAt96Dpi = 16;
 constexpr int TextEndPaddingAt96Dpi = 6;
@@ -79,19 +81,32 @@ PopupLevel* level_of(HWND window) {
 
 HFONT popup_font() { return static_cast<HFONT>(GetStockObject(SYSTEM_FONT)); }
 
+// The space around items: the usual one, and a tighter one for a popup that would not
+// fit between the bars otherwise (the long menus on a 176 x 220 screen).
+struct ItemSpacing {
+  int padding;    // above and below an item's text
+  int separator;  // a separator's height
+};
+ItemSpacing usual_spacing() {
+  return ItemSpacing{scaled(ItemPaddingAt96Dpi), scaled(SeparatorHeightAt96Dpi)};
+}
+ItemSpacing tight_spacing() {
+  return ItemSpacing{scaled(TightItemPaddingAt96Dpi), scaled(TightSeparatorHeightAt96Dpi)};
+}
+
 // Lays the items out; the popup's size.
-SIZE measure(PopupLevel& level) {
+SIZE measure(PopupLevel& level, const ItemSpacing& spacing) {
   Menu* menu = find_menu(level.menu);
   level.item_rects.clear();
   HDC context = CreateCompatibleDC(nullptr);
   HGDIOBJ previous = SelectObject(context, popup_font());
   TEXTMETRICW metrics{};
   GetTextMetricsW(context, &metrics);
-  int item_height = metrics.tmHeight + 2 * scaled(ItemPaddingAt96Dpi);
+  int item_height = metrics.tmHeight + 2 * spacing.padding;
   int widest = 0;
   int y = Border;
   for (const MenuItem& item : menu != nullptr ? menu->items : std::vector<MenuItem>{}) {
-    int height = selectable(item) ? item_height : scaled(SeparatorHeightAt96Dpi);
+    int height = selectable(item) ? item_height : spacing.separator;
     level.item_rects.push_back(RECT{Border, y, 0, y + height});
     y += height;
     SIZE text{0, 0};
@@ -100,8 +115,16 @@ SIZE measure(PopupLevel& level) {
   }
   SelectObject(context, previous);
   DeleteDC(context);
+  // The arrow column only where an item opens a popup; never wider than the screen, whose
+  // longest texts then end in an ellipsis.
+  bool has_popup = false;
+  for (const MenuItem& item : menu != nullptr ? menu->items : std::vector<MenuItem>{}) {
+    has_popup = has_popup || item.popup != nullptr;
+  }
   int width = 2 * Border + scaled(CheckColumnAt96Dpi) + widest + scaled(TextEndPaddingAt96Dpi) +
-              scaled(ArrowColumnAt96Dpi);
+              (has_popup ? scaled(ArrowColumnAt96Dpi) : 0);
+  RECT area = display::current_layout().client_area();
+  width = std::min<int>(width, area.right - area.left);
   for (RECT& rect : level.item_rects) rect.right = width - Border;
   return SIZE{width, y + Border};
 }
@@ -116,6 +139,29 @@ POINT fit_on_screen(POINT top_left, SIZE size) {
   return top_left;
 }
 
+// Where a nested popup opens: beside its parent item, right of the parent popup, else left
+// of it; where neither side has room, below the item, else above it, so that the item
+// stays in view.
+POINT place_beside(const RECT& parent, const RECT& item, SIZE size) {
+  RECT area = display::current_layout().client_area();
+  POINT top_left{parent.right - Border, item.top};
+  if (top_left.x + size.cx > area.right) {
+    if (parent.left + Border - size.cx >= area.left) {
+      top_left.x = parent.left + Border - size.cx;
+    } else if (item.bottom + size.cy <= area.bottom) {
+      top_left = POINT{item.left, item.bottom};
+    } else if (item.top - size.cy >= area.top) {
+      top_left = POINT{item.left, item.top - size.cy};
+    }
+  }
+  return fit_on_screen(top_left, size);
+}
+
+bool covers(POINT top_left, SIZE size, const RECT& item) {
+  return top_left.x < item.right && item.left < top_left.x + size.cx && top_left.y < item.bottom &&
+         item.top < top_left.y + size.cy;
+}
+
 int first_selectable(HMENU handle) {
   Menu* menu = find_menu(handle);
   if (menu == nullptr) return -1;
@@ -127,8 +173,10 @@ int first_selectable(HMENU handle) {
 
 void redraw(const PopupLevel& level) { InvalidateRect(level.window, nullptr, FALSE); }
 
-// Opens a popup as the next level; anchor and align place it on the screen.
-bool open_level(HMENU menu, int position_in_parent, POINT anchor, UINT align) {
+// Opens a popup as the next level; anchor and align place it on the screen, or, for a
+// nested popup, the parent item's place on the screen (parent_item).
+bool open_level(HMENU menu, int position_in_parent, POINT anchor, UINT align,
+                const RECT* parent_item = nullptr) {
   if (find_menu(menu) == nullptr) return false;
   if (current->notify) {
     SendMessageW(current->owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu),
@@ -137,14 +185,26 @@ bool open_level(HMENU menu, int position_in_parent, POINT anchor, UINT align) {
   if (current == nullptr || current->done) return false;
   PopupLevel level;
   level.menu = menu;
-  SIZE size = measure(level);
+  SIZE size = measure(level, usual_spacing());
+  RECT area = display::current_layout().client_area();
+  if (size.cy > area.bottom - area.top) size = measure(level, tight_spacing());
   POINT top_left = anchor;
   if ((align & TPM_RIGHTALIGN) != 0) top_left.x -= size.cx;
   if ((align & TPM_CENTERALIGN) != 0) top_left.x -= size.cx / 2;
   if ((align & TPM_BOTTOMALIGN) != 0) top_left.y -= size.cy;
   if ((align & TPM_VCENTERALIGN) != 0) top_left.y -= size.cy / 2;
-  top_left = fit_on_screen(top_left, size);
   HWND owner = current->levels.empty() ? current->owner : current->levels.back().window;
+  if (parent_item != nullptr && !current->levels.empty()) {
+    RECT parent{};
+    GetWindowRect(owner, &parent);
+    top_left = place_beside(parent, *parent_item, size);
+    if (covers(top_left, size, *parent_item)) {
+      size = measure(level, tight_spacing());
+      top_left = place_beside(parent, *parent_item, size);
+    }
+  } else {
+    top_left = fit_on_screen(top_left, size);
+  }
   // The title bar keeps the owner's title while the popup is in front.
   HWND owner_root = window::top_level_of(current->owner);
   std::u16string title;
@@ -191,8 +251,10 @@ void activate_item(size_t level_index, int item_index, bool choose_commands) {
     RECT on_screen{};
     GetWindowRect(level.window, &on_screen);
     const RECT& rect = level.item_rects[static_cast<size_t>(item_index)];
-    open_level(item.popup, item_index, POINT{on_screen.right - Border, on_screen.top + rect.top},
-               TPM_LEFTALIGN | TPM_TOPALIGN);
+    RECT item_on_screen{on_screen.left + rect.left, on_screen.top + rect.top,
+                        on_screen.left + rect.right, on_screen.top + rect.bottom};
+    open_level(item.popup, item_index, POINT{on_screen.right - Border, item_on_screen.top},
+               TPM_LEFTALIGN | TPM_TOPALIGN, &item_on_screen);
     return;
   }
   if (choose_commands) finish(item.id);
@@ -261,9 +323,10 @@ void Popup_Paint(HWND window) {
     if ((item.flags & MF_CHECKED) != 0) {
       DrawTextW(context, CheckMark, -1, &check, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
-    RECT text{check.right, rect.top, rect.right - scaled(ArrowColumnAt96Dpi), rect.bottom};
+    int arrow_column = item.popup != nullptr ? scaled(ArrowColumnAt96Dpi) : 0;
+    RECT text{check.right, rect.top, rect.right - arrow_column, rect.bottom};
     DrawTextW(context, item.text.c_str(), static_cast<int>(item.text.size()), &text,
-              DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
     if (item.popup != nullptr) {
       RECT arrow{text.right, rect.top, rect.right, rect.bottom};
       DrawTextW(context, PopupArrow, -1, &arrow, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
@@ -401,6 +464,23 @@ UINT track_popup(HMENU menu, HWND owner, PopupPlace place, bool notify, int posi
 
 HWND open_popup_window() {
   return current != nullptr && !current->levels.empty() ? current->levels.back().window : nullptr;
+}
+
+RECT popup_item_rect(HWND popup_window, int item) {
+  PopupLevel* level = level_of(window::masked(popup_window));
+  RECT on_screen{};
+  if (level == nullptr || item < 0 || static_cast<size_t>(item) >= level->item_rects.size() ||
+      !GetWindowRect(level->window, &on_screen)) {
+    return RECT{0, 0, 0, 0};
+  }
+  const RECT& rect = level->item_rects[static_cast<size_t>(item)];
+  return RECT{on_screen.left + rect.left, on_screen.top + rect.top, on_screen.left + rect.right,
+              on_screen.top + rect.bottom};
+}
+
+HWND popup_window_at(size_t depth) {
+  return current != nullptr && depth < current->levels.size() ? current->levels[depth].window
+                                                              : nullptr;
 }
 
 int popup_selection(HWND popup_window) {

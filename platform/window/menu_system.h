@@ -60,6 +60,10 @@ bool tracking_popup();
 void cancel_tracking();
 // The item a popup window shows selected (-1: none).
 int popup_selection(HWND popup_window);
+// For tests: the open popup of a level (0: the outermost), or null; an item's place on the
+// screen (empty when there is no such item).
+HWND popup_window_at(size_t depth);
+RECT popup_item_rect(HWND popup_window, int item);
 
 // ---- Menu bars -----------------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "base/device_log.h"
+#include "base/socket_address.h"
 #include "window/message_loop.h"
 #include "window/window_protocol.h"
 #include "window/window_registry.h"
@@ -70,15 +71,6 @@ void remove_files_at_exit() {
   remove_process_entry();
 }
 
-bool socket_address(const fs::path& path, sockaddr_un& address) {
-  std::memset(&address, 0, sizeof address);
-  address.sun_family = AF_UNIX;
-  const std::string& text = path.native();
-  if (text.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-  return true;
-}
-
 // Only processes of our own user may talk to our windows, and we to theirs.
 bool peer_is_our_user(int descriptor, const char* side) {
   ucred credentials{};
@@ -93,14 +85,21 @@ bool peer_is_our_user(int descriptor, const char* side) {
   return false;
 }
 
-bool send_packet(int descriptor, const Packet& packet) {
+// A peer that sends requests and does not read the answers fills its connection; after this
+// long without room for one answer it is dropped, so it cannot stop this process.
+constexpr int kAnswerWaitMilliseconds = 500;
+
+// wait_ms: how long to wait for room when the connection is full; -1 waits as long as it
+// takes.
+bool send_packet(int descriptor, const Packet& packet, int wait_ms = -1) {
   for (;;) {
-    ssize_t sent = ::send(descriptor, &packet, sizeof packet, MSG_NOSIGNAL);
+    ssize_t sent = ::send(descriptor, &packet, sizeof packet, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent == static_cast<ssize_t>(sizeof packet)) return true;
     if (sent < 0 && errno == EINTR) continue;
     if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd writable{descriptor, POLLOUT, 0};
-      if (::poll(&writable, 1, -1) >= 0 || errno == EINTR) continue;
+      int ready = ::poll(&writable, 1, wait_ms);
+      if (ready > 0 || (ready < 0 && errno == EINTR)) continue;
     }
     return false;
   }
@@ -120,7 +119,7 @@ void reply(int descriptor, uint64_t serial, const Packet& packet, LRESULT result
   auto still = link().incoming.find(descriptor);
   if (still == link().incoming.end() || still->second != serial) return;
   Packet answer{PacketKind::Reply, packet.message, packet.window, 0, result};
-  if (!send_packet(descriptor, answer)) close_incoming(descriptor);
+  if (!send_packet(descriptor, answer, kAnswerWaitMilliseconds)) close_incoming(descriptor);
 }
 
 void handle_packet(int descriptor, uint64_t serial, const Packet& packet) {
@@ -151,7 +150,7 @@ void handle_packet(int descriptor, uint64_t serial, const Packet& packet) {
       auto still = link().incoming.find(descriptor);
       if (still == link().incoming.end() || still->second != serial) return;
       Packet reply{PacketKind::Reply, packet.message, packet.window, 0, result};
-      if (!send_packet(descriptor, reply)) close_incoming(descriptor);
+      if (!send_packet(descriptor, reply, kAnswerWaitMilliseconds)) close_incoming(descriptor);
       return;
     }
     case PacketKind::SetForeground:
@@ -220,10 +219,10 @@ const Connection* connection_to(pid_t process) {
     return &found->second;
   }
   sockaddr_un address{};
-  if (!socket_address(windows_folder() / std::to_string(process), address)) return nullptr;
+  socklen_t length = socket_address_for(windows_folder() / std::to_string(process), address);
   int descriptor = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
   if (descriptor < 0) return nullptr;
-  if (::connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+  if (::connect(descriptor, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
       !peer_is_our_user(descriptor, "connector")) {
     ::close(descriptor);
     return nullptr;
@@ -258,18 +257,12 @@ bool ensure_listening() {
   if (!claim_process_entry()) return false;
   fs::path path = folder / std::to_string(self);
   sockaddr_un address{};
-  if (!socket_address(path, address)) {
-    LogLine("window.socket.failed")
-        .add("path", path.string())
-        .add("reason", "path too long")
-        .write();
-    return false;
-  }
-  ::unlink(path.c_str());
+  socklen_t length = socket_address_for(path, address);
+  bool named_file = address.sun_path[0] != 0;
+  if (named_file) ::unlink(path.c_str());
   int listener = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (listener < 0 ||
-      ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::chmod(path.c_str(), 0600) != 0 || ::listen(listener, ListenBacklog) != 0) {
+  if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      (named_file && ::chmod(path.c_str(), 0600) != 0) || ::listen(listener, ListenBacklog) != 0) {
     LogLine("window.socket.failed")
         .add("path", path.string())
         .add("reason", std::strerror(errno))

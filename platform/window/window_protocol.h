@@ -78,7 +78,7 @@ enum class DisplayRequest : uint32_t {
   Stylus = 3,
   // wparam: width | height << 16: the device's screen changed size; answers 1.
   ScreenSize = 4,
-  // wparam: one UTF-16 code unit, as if typed: WM_CHAR to the focus window; answers 1.
+  // wparam: one UTF-16 code unit, as if typed: WM_CHAR to the active window; answers 1.
   Text = 5,
 };
 

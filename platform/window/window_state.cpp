@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/database_repair.h"
 #include "base/device.h"
 #include "base/device_log.h"
+#include "base/unicode.h"
 #include "display/screen.h"
 #include "window/message_loop.h"
 #include "window/window_system.h"
@@ -19,6 +21,14 @@ void log_shown(const Window& window) {
       .add("title", window.title)
       .add("handle", static_cast<int64_t>(handle_value(window.handle)))
       .write();
+}
+
+// The first window shown after the registry was rebuilt tells the user, once, on the screen.
+void tell_of_registry_repair(HWND owner) {
+  std::string notice = sqlite::take_unseen_database_repair_notice(device_folder());
+  if (notice.empty()) return;
+  while (!notice.empty() && notice.back() == '\n') notice.pop_back();
+  MessageBoxW(owner, to_utf16(notice).c_str(), u"Corvane", MB_OK | MB_ICONWARNING);
 }
 
 // A move of a top-level window's rectangle or a child's, with WM_SIZE and WM_MOVE for
@@ -129,6 +139,7 @@ BOOL show(HWND handle, int command) {
     bring_to_front(*window);
     activate(window, true);
   }
+  if (top_level && !was_visible) tell_of_registry_repair(handle);
   return was_visible ? TRUE : FALSE;
 }
 

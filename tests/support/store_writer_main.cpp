@@ -5,7 +5,12 @@
 //                                       would, ROUNDS times, and after each edit checks
 //                                       that it is still stored; exits with the number of
 //                                       edits found undone (at most 100)
+//   corv_store_writer flush INDEX       names alarm INDEX F<k> for k = 1, 2, ..., each saved
+//                                       (and so flushed), then prints k on its own line
+//   corv_store_writer name INDEX        prints the stored name of alarm INDEX
 // Every text it writes carries its generation twice, so a reader can tell a torn value.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -83,6 +88,22 @@ int Edit(int index, int rounds) {
   return undone < 100 ? undone : 100;
 }
 
+void Flush(int index) {
+  for (long generation = 1;; ++generation) {
+    lstrcpyW(AlarmTable[index].AlarmName, (u"F" + Number(generation)).c_str());
+    SaveAlarm(index);
+    std::string line = std::to_string(generation) + "\n";
+    if (::write(1, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return;
+  }
+}
+
+void PrintName(int index) {
+  std::u16string name = AlarmTable[index].AlarmName;
+  std::string line(name.begin(), name.end());
+  line += "\n";
+  (void)!::write(1, line.data(), line.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,6 +115,8 @@ int main(int argc, char** argv) {
   std::string mode = argv[1];
   if (mode == "stream") Stream();
   if (mode == "one" && argc == 4) One(std::atoi(argv[2]), argv[3]);
+  if (mode == "flush" && argc == 3) Flush(std::atoi(argv[2]));
+  if (mode == "name" && argc == 3) PrintName(std::atoi(argv[2]));
   int result = 0;
   if (mode == "edit" && argc == 4) result = Edit(std::atoi(argv[2]), std::atoi(argv[3]));
   FreeAlarmTable();

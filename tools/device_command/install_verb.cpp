@@ -17,6 +17,7 @@
 #include "corv/files.h"
 #include "corv/registry.h"
 #include "files/device_path.h"
+#include "tools/device_command/install_desktop_entry.h"
 #include "tools/device_command/install_manager_run.h"
 #include "tools/device_command/install_music_link.h"
 #include "tools/device_command/install_service.h"
@@ -182,6 +183,8 @@ int install(const Arguments& arguments) {
 
   // The notification service, installed for the device with its systemd unit.
   ok = install_notification_service(build) && ok;
+  // The desktop's launcher starts the clock on the default device.
+  ok = install_desktop_entry(build) && ok;
 
   // 4. The install record and where the host binaries came from.
   ok = write_install_record() && ok;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/device_log.h"
+#include "base/device_trust.h"
 #include "tools/device_command/verbs.h"
 
 namespace corv::device_command {
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "corv: unknown verb '%s' (corv help lists them)\n", verb.c_str());
     return 2;
   }
+  corv::refuse_untrusted_device_folder("corv");
   Arguments arguments(argv + 2, argv + argc);
   return found->second.function(arguments);
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/database_repair.h"
+#include "base/device.h"
 #include "base/unicode.h"
 #include "corv/registry.h"
 #include "registry/registry_store.h"
@@ -147,14 +149,14 @@ std::string dumped_value(DWORD type, const std::vector<BYTE>& data) {
     std::string out = "multi_sz:";
     std::vector<std::u16string> texts = value_texts(data);
     for (size_t index = 0; index < texts.size(); ++index) {
-      out += (index == 0 ? "" : ",") + quoted(texts[index]);
+      out += (index == 0 ? "" : ",") + device_command::quoted(texts[index]);
     }
     return out;
   }
   if (is_text(type, data)) {
     bool terminated = false;
     std::u16string value = value_text(data, &terminated);
-    std::string out = (type == REG_SZ ? "sz:" : "expand_sz:") + quoted(value);
+    std::string out = (type == REG_SZ ? "sz:" : "expand_sz:") + device_command::quoted(value);
     if (!terminated) out += " (no terminator)";
     return out;
   }
@@ -197,7 +199,13 @@ int dump(const Arguments& arguments) {
   if (arguments.size() > 1) return print_usage_error(kDumpUsage);
   std::u16string path = arguments.empty() ? std::u16string() : key_path(arguments[0]);
   HKEY key = nullptr;
-  if (int code = open_key(path, kDumpUsage, &key)) return code;
+  int opened = open_key(path, kDumpUsage, &key);
+  // Opening the registry repairs a damaged one; the dump says so as long as the damaged file
+  // is kept.
+  if (std::string notice = sqlite::database_repair_notice(device_folder()); !notice.empty()) {
+    std::fprintf(stderr, "corv reg dump: %s", notice.c_str());
+  }
+  if (opened != 0) return opened;
   registry::KeyId id = 0;
   int code = 1;
   if (registry::key_of_handle(key, &id) == ERROR_SUCCESS) {

@@ -21,13 +21,12 @@
 
 constexpr const WCHAR* WC_STATIC = u"Static";
 
-constexpr DWORD SS_LEFT = 0x00000000;    // text left-aligned, broken into lines at spaces
-constexpr DWORD SS_CENTER = 0x00000001;  // centred
-constexpr DWORD SS_RIGHT = 0x00000002;   // right-aligned
-// Left-aligned on one line: what does not fit is cut off, never broken onto a next line.
-constexpr DWORD SS_LEFTNOWORDWRAP = 0x0000000C;
-constexpr DWORD SS_NOPREFIX = 0x00000080;  // "&" is shown, not an underline
-constexpr DWORD SS_NOTIFY = 0x00000100;    // a tap sends STN_CLICKED; without it taps fall through
+constexpr DWORD SS_LEFT = 0x00000000;            // text left-aligned, broken into lines at spaces
+constexpr DWORD SS_CENTER = 0x00000001;          // centred
+constexpr DWORD SS_RIGHT = 0x00000002;           // right-aligned
+constexpr DWORD SS_LEFTNOWORDWRAP = 0x0000000C;  // one line from the left, cut at the right edge
+constexpr DWORD SS_NOPREFIX = 0x00000080;        // "&" is shown, not an underline
+constexpr DWORD SS_NOTIFY = 0x00000100;  // a tap sends STN_CLICKED; without it taps fall through
 
 // WM_COMMAND notification (high word of wParam; lParam the control).
 constexpr WORD STN_CLICKED = 0;

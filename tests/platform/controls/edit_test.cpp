@@ -41,6 +41,13 @@ auto select(intptr_t from, intptr_t to) {
   };
 }
 
+void tapped_at_start() {
+  RECT rect{};
+  GetWindowRect(ControlDialogTest::item(NameId), &rect);
+  display::stylus_event(rect.left + 2, (rect.top + rect.bottom) / 2, display::StylusPhase::down);
+  display::stylus_event(rect.left + 2, (rect.top + rect.bottom) / 2, display::StylusPhase::up);
+}
+
 TEST_F(ControlDialogTest, TypingBackAndTheCaretKeysEditTheText) {
   const EditCase cases[] = {
       {"typing appends", u"", 0, {typed(u"Подъём")}, u"Подъём", 6, 6, 0},
@@ -95,6 +102,14 @@ TEST_F(ControlDialogTest, TypingBackAndTheCaretKeysEditTheText) {
        1,
        0},
       {"control characters are not text", u"a", 0, {typed(u"\t\r")}, u"a", 1, 0, 0},
+      {"a tap puts the caret at the gap under it",
+       u"abc",
+       0,
+       {tapped_at_start, typed(u"X")},
+       u"Xabc",
+       1,
+       1,
+       0},
   };
   for (const EditCase& row : cases) {
     seen.clear();

@@ -121,3 +121,39 @@ TEST_F(ControlDialogTest, TheActionKeySpaceAndTapsTickACheckBox) {
 
 }  // namespace
 }  // namespace corv::testing
+
+namespace corv::testing {
+namespace {
+
+// A long sound name in a label: SS_LEFT breaks it into lines, SS_LEFTNOWORDWRAP keeps one
+// line cut at the right edge.
+TEST_F(ControlDialogTest, ALabelWithoutWordWrapKeepsOneLine) {
+  struct Wrap {
+    DWORD style;
+    bool wraps;
+  };
+  const Wrap cases[] = {{SS_LEFT, true}, {SS_LEFTNOWORDWRAP, false}};
+  for (const Wrap& row : cases) {
+    int lines = 0;
+    EXPECT_EQ(
+        open_controls(
+            {{WC_STATIC, u"Утренний будильник с колокольчиком.mp3", 1048, row.style, 2, 2, 60, 22}},
+            {[&] {
+              paint_now(dialog);
+              RECT rect = screen_rect(item(1048));
+              bool in_line = false;
+              for (int y = rect.top; y < rect.bottom; ++y) {
+                bool ink = count_dark_grey(RECT{rect.left, y, rect.right, y + 1}) > 0;
+                if (ink && !in_line) ++lines;
+                in_line = ink;
+              }
+              EndDialog(dialog, IDOK);
+            }}),
+        IDOK);
+    EXPECT_EQ(lines > 1, row.wraps) << row.style << ": " << lines << " lines";
+    EXPECT_GE(lines, 1);
+  }
+}
+
+}  // namespace
+}  // namespace corv::testing

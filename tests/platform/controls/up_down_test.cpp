@@ -284,6 +284,38 @@ TEST_F(ControlDialogTest, TheExpandedListShowsEveryEntryAndATapChooses) {
   EXPECT_EQ(notifications(AlarmListId, LBN_SELCHANGE), 1);
 }
 
+// On the small screen the ten entries do not fit: the list scrolls to keep the cursor
+// in view, and a tap on the shown line chooses the entry that is there.
+TEST_F(ControlDialogTest, TheExpandedListScrollsToItsCursorOnASmallScreen) {
+  device_.set_property("screen_width", "176");
+  device_.set_property("screen_height", "220");
+  int cursor_rows = 0;
+  int cursor_top = -1;
+  int chosen = -1;
+  on_dialog_init = fill_lists;
+  EXPECT_EQ(
+      open_controls(
+          spinner_dialog(),
+          {[&] { press(VK_RETURN); }, [&] { press_keys(std::vector<WPARAM>(9, VK_DOWN)); },
+           [&] {
+             paint_now(GetActiveWindow());
+             for (int y = 0; y < 220; ++y) {
+               if (count_pixels(RECT{2, y, 3, y + 1}, RGB(16, 40, 96)) == 0 || y < 26 || y >= 194)
+                 continue;
+               if (cursor_top < 0) cursor_top = y;
+               ++cursor_rows;
+             }
+             tap(POINT{60, cursor_top + cursor_rows / 2});
+           },
+           [&] {
+             chosen = selection(AlarmListId);
+             EndDialog(dialog, IDOK);
+           }}),
+      IDOK);
+  EXPECT_GT(cursor_rows, 10) << "the cursor's line, the tenth, is shown";
+  EXPECT_EQ(chosen, 9);
+}
+
 }  // namespace
 }  // namespace corv::testing
 

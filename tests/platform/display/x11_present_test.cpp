@@ -17,15 +17,8 @@
 #include "display/backend.h"
 #include "gdi/surface.h"
 #include "support/device_log_reader.h"
-#include "support/test_device.h"
-
-// Last: Xlib's macros (None, Bool, Status) would break the headers above.
-// clang-format off
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-// clang-format on
-
-extern char** environ;
+// Last: it brings Xlib, whose macros would break the headers above.
+#include "platform/display/xvfb_fixture.h"
 
 namespace corv::testing {
 namespace {
@@ -35,78 +28,7 @@ constexpr uint32_t kBlue = 0x0000FF;
 constexpr uint32_t kGreen = 0x00FF00;
 constexpr int kScale = 2;
 
-class X11PresentTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (::access("/usr/bin/Xvfb", X_OK) != 0)
-      GTEST_SKIP() << "Xvfb is needed (apt-get install xvfb)";
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    std::string descriptor = std::to_string(ends[1]);
-    std::vector<std::string> texts = {"/usr/bin/Xvfb", "-displayfd", descriptor, "-screen", "0",
-                                      "320x240x24",    "-nolisten",  "tcp"};
-    std::vector<char*> argv;
-    for (std::string& text : texts) argv.push_back(text.data());
-    argv.push_back(nullptr);
-    ASSERT_EQ(::posix_spawn(&server_, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-    ::close(ends[1]);
-    // Xvfb writes its display number once it accepts clients.
-    std::string number;
-    char digit = 0;
-    while (::read(ends[0], &digit, 1) == 1 && digit != '\n') number += digit;
-    ::close(ends[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    display_name_ = ":" + number;
-    if (const char* previous = std::getenv("DISPLAY")) previous_display_ = previous;
-    ::setenv("DISPLAY", display_name_.c_str(), 1);
-  }
-
-  void TearDown() override {
-    if (server_ > 0) {
-      ::kill(server_, SIGCONT);
-      ::kill(server_, SIGTERM);
-      ::waitpid(server_, nullptr, 0);
-    }
-    if (previous_display_.empty()) {
-      ::unsetenv("DISPLAY");
-    } else {
-      ::setenv("DISPLAY", previous_display_.c_str(), 1);
-    }
-  }
-
-  TestDevice device_;
-  pid_t server_ = 0;
-  std::string display_name_;
-  std::string previous_display_;
-};
-
-// The one top-level window of the given size on the server, as another client sees it.
-Window find_window(Display* viewer, int width, int height) {
-  Window root = DefaultRootWindow(viewer);
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned count = 0;
-  Window found = 0;
-  if (XQueryTree(viewer, root, &root, &parent, &children, &count) == 0) return 0;
-  for (unsigned index = 0; index < count; ++index) {
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(viewer, children[index], &attributes) != 0 &&
-        attributes.map_state == IsViewable && attributes.width == width &&
-        attributes.height == height) {
-      found = children[index];
-    }
-  }
-  if (children != nullptr) XFree(children);
-  return found;
-}
-
-uint32_t window_pixel(Display* viewer, Window window, int x, int y) {
-  XImage* image = XGetImage(viewer, window, x, y, 1, 1, AllPlanes, ZPixmap);
-  if (image == nullptr) return 0xFFFFFFFF;
-  uint32_t value = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
-  XDestroyImage(image);
-  return value;
-}
+using X11PresentTest = XvfbTest;
 
 TEST_F(X11PresentTest, PresentedPixelsReachTheWindowWithoutWaitingForTheServer) {
   // A red screen with a blue square at (5, 5) to (15, 15).

@@ -423,19 +423,27 @@ TEST_F(RegistryTest, OddRowsInTheDatabaseDoNotCrashReaders) {
   RegCloseKey(key);
 }
 
-TEST_F(RegistryTest, DatabaseThatIsNotSqliteGivesAnErrorNotACrash) {
+TEST_F(RegistryTest, DatabaseThatIsNotSqliteIsSetAsideAndTheRegistryStartsAfresh) {
   corv::registry::close_connection();
   std::filesystem::remove(corv::registry_database());
   {
     std::ofstream garbage(corv::registry_database(), std::ios::binary);
     garbage << std::string(4096, 'x');
   }
-  HKEY key = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x4444));
+  HKEY key = nullptr;
   EXPECT_EQ(
       RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software", 0, nullptr, 0, 0, nullptr, &key, nullptr),
-      ERROR_REGISTRY_CORRUPT);
-  EXPECT_EQ(key, nullptr);
-  EXPECT_EQ(open(u"Software", &key), ERROR_REGISTRY_CORRUPT);
+      ERROR_SUCCESS);
+  EXPECT_NE(key, nullptr);
+  RegCloseKey(key);
+  bool kept = false;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(corv::registry_database().parent_path())) {
+    if (entry.path().filename().string().rfind("registry.db.damaged-", 0) == 0) {
+      kept = std::filesystem::file_size(entry.path()) == 4096;
+    }
+  }
+  EXPECT_TRUE(kept) << "the file that is not a database is kept aside";
   corv::registry::close_connection();
 }
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "base/device.h"
+#include "base/socket_address.h"
 #include "base/unicode.h"
 #include "platform/window/window_fixture.h"
 #include "window/window_protocol.h"
@@ -233,7 +234,9 @@ TEST_F(CrossProcessTest, AConnectionFromAnotherUserIsRefused) {
   HWND window = make_window(u"Guarded");
   ASSERT_NE(window, nullptr);
   open_path_to_socket(device_.folder());
-  std::string socket_path = (window::windows_folder() / std::to_string(::getpid())).string();
+  sockaddr_un address{};
+  socklen_t address_length =
+      socket_address_for(window::windows_folder() / std::to_string(::getpid()), address);
   seen.clear();
 
   pid_t stranger = ::fork();
@@ -241,10 +244,7 @@ TEST_F(CrossProcessTest, AConnectionFromAnotherUserIsRefused) {
     // Only async-signal-safe calls from here on: this is a fork of a test program.
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(10);
     int connection = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
-    if (::connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    if (::connect(connection, reinterpret_cast<sockaddr*>(&address), address_length) != 0)
       _exit(11);
     window_protocol::Packet post{window_protocol::PacketKind::Post, WM_APP + 9,
                                  reinterpret_cast<uintptr_t>(window), 1, 2};
@@ -281,6 +281,60 @@ long voluntary_switches(pid_t process) {
     }
   }
   return -1;
+}
+
+TEST_F(CrossProcessTest, APeerThatNeverReadsItsAnswersIsDroppedAndTheProgramGoesOn) {
+  HWND peer = start_peer();
+  ASSERT_NE(peer, nullptr);
+  sockaddr_un address{};
+  socklen_t length = socket_address_for(
+      window::windows_folder() / std::to_string(window::handle_process(peer)), address);
+  int flooder = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(::connect(flooder, reinterpret_cast<sockaddr*>(&address), length), 0);
+  window_protocol::Packet request{window_protocol::PacketKind::Send, PeerAdd,
+                                  reinterpret_cast<uintptr_t>(peer), 1, 2};
+  // More requests than the connection holds answers for; none is read. The peer drops
+  // the connection once it cannot answer, which ends the sending early.
+  int sent = 0;
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (sent < 20000 && std::chrono::steady_clock::now() < until) {
+    if (::send(flooder, &request, sizeof request, MSG_NOSIGNAL) == sizeof request) {
+      ++sent;
+    } else if (errno == EAGAIN) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } else {
+      break;  // dropped already
+    }
+  }
+  EXPECT_GT(sent, 100);
+
+  EXPECT_EQ(SendMessageW(peer, PeerAdd, 40, 2), 42) << "the peer still answers others";
+  // The flooder's connection ends once what was sent to it is read.
+  bool closed = false;
+  until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!closed && std::chrono::steady_clock::now() < until) {
+    window_protocol::Packet answer{};
+    ssize_t got = ::recv(flooder, &answer, sizeof answer, 0);
+    if (got == 0 || (got < 0 && errno != EAGAIN)) closed = true;
+    if (got < 0 && errno == EAGAIN) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ::close(flooder);
+  EXPECT_TRUE(closed);
+}
+
+TEST_F(CrossProcessTest, ADeviceWithALongPathStillConnectsItsPrograms) {
+  std::filesystem::path long_device =
+      device_.folder() / std::string(120, 'd') / "a device with a long path";
+  ASSERT_GT(long_device.string().size(), 150u);
+  ::setenv("CORV_DEVICE", long_device.c_str(), 1);
+  ensure_device_folder();
+  HWND peer = start_peer();
+  ASSERT_NE(peer, nullptr);
+  EXPECT_EQ(SendMessageW(peer, PeerAdd, 40, 2), 42);
+  HWND window = make_window(u"Asker");
+  ASSERT_NE(window, nullptr);
+  PostMessageW(peer, PeerAskBack, reinterpret_cast<WPARAM>(window), 0);
+  EXPECT_TRUE(pump_until([] { return !seen.empty(); })) << "the peer reached us back";
 }
 
 TEST_F(CrossProcessTest, AnIdleProgramWakesOnlyForItsTimer) {

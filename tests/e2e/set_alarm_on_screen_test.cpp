@@ -1,0 +1,115 @@
+// A user sets an alarm entirely through the screen, with the device command's keys and
+// typed text only: the alarm settings from the menu, alarm 2 switched on, a name, a time a
+// minute ahead, two weekdays, a sound from the chooser, OK. Then the user ends Corvane, and
+// the alarm rings at that minute with the name as caption and the chosen sound.
+#include <filesystem>
+#include <fstream>
+
+#include "base/unicode.h"
+#include "e2e/e2e_fixture.h"
+#include "support/host_program.h"
+
+namespace corv::testing {
+namespace {
+
+constexpr const char* AlarmTwoKey = "Software\\Marlstone\\Corvane\\Alarms\\1";
+// Tuesday, 22 December 2026; the alarm is set for 06:59.
+constexpr const char* DeviceTime = "2026-12-22T06:58:20";
+constexpr const char* AlarmName = "Подъём";
+// Tuesday and Thursday.
+constexpr int ChosenDays = (1 << 2) | (1 << 4);
+
+class SetAlarmOnScreenTest : public EndToEndTest {
+ protected:
+  void key(const char* name) { ASSERT_EQ(corv({"key", name}), 0) << name; }
+  void keys(std::initializer_list<const char*> names) {
+    for (const char* name : names) key(name);
+  }
+  // Waits until the program has shown one more window of the class than before.
+  void wait_for_window(const std::string& window_class, size_t shown_before) {
+    ASSERT_TRUE(wait_until([&] { return windows_shown(window_class) > shown_before; }))
+        << "no new " << window_class;
+  }
+  size_t windows_shown(const std::string& window_class) {
+    size_t count = 0;
+    for (const std::string& line : lines_of("window.show", "Corvane")) {
+      if (json_field(line, "class") == window_class) ++count;
+    }
+    return count;
+  }
+  std::string reg_get(const char* value) {
+    return run_device_command({"reg", "get", AlarmTwoKey, value}, device_.folder()).out;
+  }
+};
+
+TEST_F(SetAlarmOnScreenTest, AlarmSetWithKeysRingsAtItsMinuteWithItsNameAndSound) {
+  ASSERT_EQ(corv({"time", "set", DeviceTime}), 0);
+  DWORD program = start(kMainProgram, nullptr);
+  ASSERT_NE(program, 0u);
+  ASSERT_TRUE(wait_until([] { return FindWindowW(u"Corvane", u"Corvane") != nullptr; }));
+
+  // The menu's third command opens the alarm settings.
+  size_t dialogs = windows_shown("Dialog");
+  keys({"F2", "Down", "Down", "Enter"});
+  wait_for_window("Dialog", dialogs);
+
+  // Alarm 2, switched on, named: Back erases the name a new alarm has, "БезИмени". The
+  // dialog opens with the focus on its first control, the alarm list.
+  keys({"Right", "Down", "Enter", "Down"});
+  for (int erased = 0; erased < 8; ++erased) key("Escape");
+  ASSERT_EQ(corv({"type", AlarmName}), 0);
+  // 06:59: the hour one down from 07, the minute one down from 00; then no field picked.
+  keys({"Down", "Right", "Down", "Right", "Down", "Right"});
+  // The days in their full-screen list: Sunday, Monday, Wednesday, Friday and Saturday
+  // ticked off, Tuesday and Thursday kept.
+  size_t lists = windows_shown("ExpandedList");
+  keys({"Down", "Enter"});
+  wait_for_window("ExpandedList", lists);
+  keys({"Enter", "Down", "Enter", "Down", "Down", "Enter", "Down", "Down", "Enter", "Down", "Enter",
+        "F1"});
+  // OK.
+  key("F1");
+  ASSERT_TRUE(wait_until([this] {
+    for (const std::string& line : lines_of("dialog.end", "Corvane")) {
+      if (json_number(line, "template") == 177) return true;
+    }
+    return false;
+  }));
+  EXPECT_EQ(json_number(lines_of("dialog.end", "Corvane").back(), "result"), 1);
+  EXPECT_NE(reg_get("AlarmOn").find("1"), std::string::npos) << reg_get("AlarmOn");
+  EXPECT_NE(reg_get("AlarmName").find(AlarmName), std::string::npos) << reg_get("AlarmName");
+  EXPECT_NE(reg_get("AThour").find("6"), std::string::npos) << reg_get("AThour");
+  EXPECT_NE(reg_get("ATmin").find("59"), std::string::npos) << reg_get("ATmin");
+  EXPECT_NE(reg_get("Days").find(std::to_string(ChosenDays)), std::string::npos) << reg_get("Days");
+  CommandRun listed = run_device_command({"notify", "list"}, device_.folder());
+  EXPECT_NE(listed.out.find("/ID:1"), std::string::npos) << listed.out;
+  EXPECT_EQ(pending_start(u"/ID:1"), "2026-12-22T06:59:00.000");
+
+  // The user ends Corvane: the menu's last command.
+  size_t popups = windows_shown("MenuPopup");
+  key("F2");
+  wait_for_window("MenuPopup", popups);
+  key("Up");
+  // The program may be gone before the key's release reaches it: no answer is needed.
+  corv({"key", "Enter"});
+  ASSERT_EQ(wait_for_exit(program), 0);
+
+  // At 06:59 the alarm rings in a newly started Corvane, captioned with its name.
+  ASSERT_TRUE(wait_until(
+      [this] {
+        for (const std::string& line : lines_of("window.show", "Corvane")) {
+          if (json_field(line, "class") == "Dialog" && json_field(line, "title") == AlarmName) {
+            return true;
+          }
+        }
+        return false;
+      },
+      std::chrono::seconds(90)));
+  std::vector<std::string> fired = lines_of("notify.fire");
+  ASSERT_FALSE(fired.empty());
+  EXPECT_EQ(json_field(fired.back(), "args"), "/ID:1");
+  EXPECT_EQ(json_field(fired.back(), "t").substr(0, 16), "2026-12-22T06:59");
+}
+
+}  // namespace
+}  // namespace corv::testing
