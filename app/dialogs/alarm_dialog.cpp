@@ -57,8 +57,10 @@ constexpr int LabelIds[] = {AlarmTimeLabelId,  AlarmLabelId,       AlarmNameLabe
 LONG CurrentAlarm = 0;
 // The device's volume word when the dialog opened; the preview changes the volume.
 DWORD OpeningVolume = 0;
-// The font of the six labels, made at opening; null once deleted.
+// The font of the six labels, made at opening.
 HFONT LabelFont = nullptr;
+// The font and the device volume are still to be given back.
+bool HoldingDialogState = false;
 // The records as they were at opening: cancel puts back what the user changed.
 Alarm OpeningAlarms[AlarmCount];
 
@@ -181,11 +183,11 @@ void RestoreEditedFields(Alarm& alarm, const Alarm& opening) {
 // ends. Safe to call twice.
 void ReleaseDialogState() {
   PlaySoundW(nullptr, nullptr, 0);
-  if (LabelFont != nullptr) {
-    DeleteObject(LabelFont);
-    LabelFont = nullptr;
-    SetWaveVolume(OpeningVolume);
-  }
+  if (!HoldingDialogState) return;
+  HoldingDialogState = false;
+  if (LabelFont != nullptr) DeleteObject(LabelFont);
+  LabelFont = nullptr;
+  SetWaveVolume(OpeningVolume);
 }
 
 INT_PTR OnInitDialog(HWND dialog) {
@@ -197,6 +199,7 @@ INT_PTR OnInitDialog(HWND dialog) {
     EndDialog(dialog, -1);
     return TRUE;
   }
+  HoldingDialogState = true;
   for (int index = 0; index < AlarmCount; ++index) OpeningAlarms[index] = AlarmTable[index];
   MakeLabelFont(dialog);
   CheckBuiltInSounds(dialog);

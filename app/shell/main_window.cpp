@@ -214,6 +214,8 @@ bool CreateMainWindow(HINSTANCE instance) {
 
   // 11. The countdown's controls again, and in the older flavour its grayed commands.
   if (Settings.Countdown == 1) SetOperatingMode(ModeCountdown);
+  // The older flavour's check mark of the silence switch shows the saved setting.
+  ShowSilencedCheck();
   return true;
 }
 

@@ -33,7 +33,9 @@ void EnableModeCommands(bool enable) {
   if (IsOsVersion5 || MenuBar == nullptr) return;
   HMENU menu = MainWindowMenu();
   UINT state = MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED);
-  for (UINT command : {CommandSleep, CommandCountdown, CommandGeneralSettings, CommandSnoozeTime}) {
+  // The alarm settings, which this flavour has too, wait for the clock as in the other one.
+  for (UINT command : {CommandSleep, CommandCountdown, CommandGeneralSettings, CommandSnoozeTime,
+                       CommandAlarmSettings}) {
     EnableMenuItem(menu, command, state);
   }
   SendMessageW(MenuBar, TB_ENABLEBUTTON, CommandGeneralSettings, enable ? TRUE : FALSE);

@@ -3,7 +3,6 @@
 #include "app/resources/string_ids.h"
 #include "app/shell/clock_face.h"
 #include "app/shell/main_window.h"
-#include "app/shell/menu_items.h"
 #include "app/shell/operating_modes.h"
 #include "app/shell/program_state.h"
 #include "app/sound/sound.h"
@@ -84,9 +83,6 @@ int WinMain(HINSTANCE instance, HINSTANCE previous_instance, LPWSTR command_line
   PostMessageW(MainWindow, WM_PAINT, 0, 0);
   ResetClockCache();
   SetTimer(MainWindow, ClockTimerId, ClockTimerPeriod, nullptr);
-
-  // 15. The older flavour's check mark of the silence switch shows the saved setting.
-  ShowSilencedCheck();
 
   // 16. Messages are not translated.
   MSG message{};

@@ -37,8 +37,14 @@ class SetAlarmOnScreenTest : public EndToEndTest {
     }
     return count;
   }
+  void tap(int x, int y) {
+    ASSERT_EQ(corv({"tap", std::to_string(x), std::to_string(y)}), 0) << x << "," << y;
+  }
+  // A value of alarm 2 as `corv reg get` prints it, without its line end.
   std::string reg_get(const char* value) {
-    return run_device_command({"reg", "get", AlarmTwoKey, value}, device_.folder()).out;
+    std::string out = run_device_command({"reg", "get", AlarmTwoKey, value}, device_.folder()).out;
+    if (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
   }
 };
 
@@ -76,11 +82,11 @@ TEST_F(SetAlarmOnScreenTest, AlarmSetWithKeysRingsAtItsMinuteWithItsNameAndSound
     return false;
   }));
   EXPECT_EQ(json_number(lines_of("dialog.end", "Corvane").back(), "result"), 1);
-  EXPECT_NE(reg_get("AlarmOn").find("1"), std::string::npos) << reg_get("AlarmOn");
-  EXPECT_NE(reg_get("AlarmName").find(AlarmName), std::string::npos) << reg_get("AlarmName");
-  EXPECT_NE(reg_get("AThour").find("6"), std::string::npos) << reg_get("AThour");
-  EXPECT_NE(reg_get("ATmin").find("59"), std::string::npos) << reg_get("ATmin");
-  EXPECT_NE(reg_get("Days").find(std::to_string(ChosenDays)), std::string::npos) << reg_get("Days");
+  EXPECT_EQ(reg_get("AlarmOn"), "1");
+  EXPECT_EQ(reg_get("AlarmName"), AlarmName);
+  EXPECT_EQ(reg_get("AThour"), "6");
+  EXPECT_EQ(reg_get("ATmin"), "59");
+  EXPECT_EQ(reg_get("Days"), std::to_string(ChosenDays));
   CommandRun listed = run_device_command({"notify", "list"}, device_.folder());
   EXPECT_NE(listed.out.find("/ID:1"), std::string::npos) << listed.out;
   EXPECT_EQ(pending_start(u"/ID:1"), "2026-12-22T06:59:00.000");
@@ -109,6 +115,52 @@ TEST_F(SetAlarmOnScreenTest, AlarmSetWithKeysRingsAtItsMinuteWithItsNameAndSound
   ASSERT_FALSE(fired.empty());
   EXPECT_EQ(json_field(fired.back(), "args"), "/ID:1");
   EXPECT_EQ(json_field(fired.back(), "t").substr(0, 16), "2026-12-22T06:59");
+}
+
+// The same with the stylus on a 240 x 320 screen: the soft keys, the menu item, the
+// spinner's arrow, the check box and the time picker's fields and arrow are tapped; only the
+// name is typed. Where the taps land (device pixels):
+constexpr int SoftKeyY = 307;
+constexpr int LeftSoftKeyX = 60;    // "OK"
+constexpr int RightSoftKeyX = 175;  // "Меню"
+constexpr int MenuItemX = 120, AlarmSettingsItemY = 187;
+constexpr int AlarmNextArrowX = 157, AlarmSpinnerY = 52;
+constexpr int AlarmOnX = 12, AlarmOnY = 69;
+constexpr int NameX = 80, NameY = 105;
+constexpr int HourX = 12, MinuteX = 30, TimeY = 143;
+constexpr int TimeDownArrowX = 160, TimeDownArrowY = 148;
+
+TEST_F(SetAlarmOnScreenTest, AlarmSetWithTapsIsSavedAndArmed) {
+  ASSERT_EQ(corv({"time", "set", DeviceTime}), 0);
+  DWORD program = start(kMainProgram, nullptr);
+  ASSERT_NE(program, 0u);
+  ASSERT_TRUE(wait_until([] { return FindWindowW(u"Corvane", u"Corvane") != nullptr; }));
+
+  size_t popups = windows_shown("MenuPopup");
+  tap(RightSoftKeyX, SoftKeyY);
+  wait_for_window("MenuPopup", popups);
+  size_t dialogs = windows_shown("Dialog");
+  tap(MenuItemX, AlarmSettingsItemY);
+  wait_for_window("Dialog", dialogs);
+
+  tap(AlarmNextArrowX, AlarmSpinnerY);
+  tap(AlarmOnX, AlarmOnY);
+  tap(NameX, NameY);
+  for (int erased = 0; erased < 8; ++erased) key("Escape");
+  ASSERT_EQ(corv({"type", AlarmName}), 0);
+  tap(HourX, TimeY);
+  tap(TimeDownArrowX, TimeDownArrowY);
+  tap(MinuteX, TimeY);
+  tap(TimeDownArrowX, TimeDownArrowY);
+  tap(LeftSoftKeyX, SoftKeyY);
+  ASSERT_TRUE(wait_until([this] { return !lines_of("dialog.end", "Corvane").empty(); }));
+  EXPECT_EQ(json_number(lines_of("dialog.end", "Corvane").back(), "result"), 1);
+
+  EXPECT_EQ(reg_get("AlarmOn"), "1");
+  EXPECT_EQ(reg_get("AlarmName"), AlarmName);
+  EXPECT_EQ(reg_get("AThour"), "6");
+  EXPECT_EQ(reg_get("ATmin"), "59");
+  EXPECT_EQ(pending_start(u"/ID:1"), "2026-12-22T06:59:00.000");
 }
 
 }  // namespace

@@ -43,6 +43,12 @@ constexpr BuiltProgram kPrograms[] = {
     {"app/Corvane", u"\\IPSM\\Program Files\\Corvane\\Corvane.exe"},
     {"chime/Chime", u"\\IPSM\\Program Files\\Corvane\\Chime.exe"},
     {"manager/Corvmgr", kManagerDevicePath},
+    // The device's own help viewer and control panel, the help file and the sound applet's
+    // marker file.
+    {"device_programs/help_viewer/peghelp", u"\\Windows\\peghelp.exe"},
+    {"device_programs/control_panel/ctlpnl", u"\\Windows\\ctlpnl.exe"},
+    {"device_programs/control_panel/sounds.cpl", u"\\Windows\\sounds.cpl"},
+    {"app/resources/corv.htp", u"\\Windows\\corv.htp"},
 };
 
 // The build folder: corv-device lives in its tools/ folder.

@@ -50,10 +50,11 @@ constexpr WPARAM IMAGE_BITMAP = 0;
 // button checks itself and clears the auto radio buttons of its group (the siblings from
 // the previous WS_GROUP control to the next), and the parent gets WM_COMMAND with the
 // button's id and BN_CLICKED (lParam the button). In a dialog Enter presses the focus push
-// button or the default one (BS_DEFPUSHBUTTON). Painting asks the parent with
-// WM_CTLCOLORBTN: a brush it returns fills the button's face (a colour swatch); else the
-// face is light grey for push buttons and the parent's background is kept as white for
-// the others. The text breaks into lines with BS_MULTILINE.
+// button or the default one (BS_DEFPUSHBUTTON); on the soft-key flavour (os_major 5) Enter
+// on a check box or radio button clicks that instead, as the handheld's action key does.
+// Painting asks the parent with WM_CTLCOLORBTN: a brush it returns fills the button's face
+// (a colour swatch); else the face is light grey for push buttons and the parent's
+// background is kept as white for the others. The text breaks into lines with BS_MULTILINE.
 
 constexpr const WCHAR* WC_BUTTON = u"Button";
 

@@ -416,7 +416,11 @@ HWND GetFocus();
 // Enter presses the focus push button, else sends WM_COMMAND with the default push
 // button's id, else IDOK; Tab, Down and Right move the focus to the next WS_TABSTOP
 // control, Up and Left to the previous one, unless the focus control keeps them
-// (WM_GETDLGCODE DLGC_WANTARROWS / DLGC_WANTALLKEYS); other keys go to the focus control.
+// (WM_GETDLGCODE DLGC_WANTARROWS / DLGC_WANTALLKEYS, asked with the key in wParam); other
+// keys, and typed characters (WM_CHAR), go to the focus control. A dialog given the focus
+// (SetFocus on the dialog) or made active without a focus control focuses its first tab
+// stop. A dialog with WS_VSCROLL taller than its window moves its controls so that the
+// focus control shows whole, with a thin bar at its right edge.
 // The default colours (WM_CTLCOLOR*) are black on the dialog's white; WM_CLOSE sends
 // WM_COMMAND IDCANCEL.
 
