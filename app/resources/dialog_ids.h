@@ -34,3 +34,9 @@ constexpr UINT MenuBarOkCancel = 313;
 // Soft-key bars: snooze and stop; stop alone.
 constexpr UINT MenuBarAlarmRing = 318;
 constexpr UINT MenuBarCountdownRing = 319;
+
+// The sound chooser: its template, its soft-key bar ("Выбрать", "Отмена") and the choose
+// command that bar's left key sends.
+constexpr WORD DialogSoundChooser = 322;
+constexpr UINT MenuBarChoose = 320;
+constexpr WORD CommandChoose = 1046;

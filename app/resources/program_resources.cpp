@@ -7,6 +7,7 @@
 #include "app/resources/bitmap_table.h"
 #include "app/resources/menu_bars.h"
 #include "app/resources/ring_dialog_templates.h"
+#include "app/resources/sound_chooser_template.h"
 #include "app/resources/spinner_dialog_templates.h"
 #include "app/resources/string_table.h"
 #include "corv/resources.h"
@@ -27,6 +28,7 @@ const std::vector<DialogTemplate>& ProgramDialogs() {
         {AboutDialogTemplates, AboutDialogTemplateCount},
         {AlarmDialogTemplates, AlarmDialogTemplateCount},
         {SpinnerDialogTemplates, SpinnerDialogTemplateCount},
+        {&SoundChooserTemplate, 1},
     };
     std::vector<DialogTemplate> all;
     for (const DialogGroup& group : groups)

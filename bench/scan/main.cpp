@@ -1,0 +1,111 @@
+// corv-bench-scan: the sleep list's folder scan and the sound chooser's scan over a tree
+// of 20,000 files in 2,000 folders on a throw-away device, against find plus sort over the
+// same host tree, each the best of a few runs.
+//
+//   corv-bench-scan [RUNS]
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "app/dialogs/sound_chooser_scan.h"
+#include "app/sound/play_list.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int FolderCount = 2000;
+constexpr int FilesPerFolder = 10;
+// What the two scans may cost against find plus sort.
+constexpr double TargetRatio = 3.0;
+
+// 2,000 folders in 200 groups of ten, each with ten files, seven of them sounds.
+void make_tree(const fs::path& top) {
+  const char* extensions[] = {".mp3", ".ogg", ".wav", ".MP3", ".txt",
+                              ".jpg", ".mp3", ".Wav", ".asx", ".ogg"};
+  for (int folder = 0; folder < FolderCount; ++folder) {
+    fs::path path =
+        top / ("group " + std::to_string(folder / 10)) / ("album " + std::to_string(folder));
+    fs::create_directories(path);
+    for (int file = 0; file < FilesPerFolder; ++file) {
+      std::ofstream(path / ("track " + std::to_string((folder * 7919 + file * 104729) % 100000) +
+                            extensions[file]));
+    }
+  }
+}
+
+double best_ms(int runs, const std::function<void()>& work) {
+  double best = 1e300;
+  for (int run = 0; run < runs; ++run) {
+    auto start = std::chrono::steady_clock::now();
+    work();
+    std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    best = std::min(best, took.count());
+  }
+  return best;
+}
+
+int count_and_free(PlayListEntry* list) {
+  int count = 0;
+  for (PlayListEntry* entry = list; entry != nullptr; entry = entry->Next) ++count;
+  PlayListFree(list);
+  return count;
+}
+
+// find TOP -type f ( -iname '*.mp3' -o ... ) | sort, its output thrown away.
+void find_and_sort(const fs::path& top) {
+  std::string script = "find '" + top.string() +
+                       "' -type f \\( -iname '*.mp3' -o -iname '*.ogg' -o -iname '*.wav' \\) | "
+                       "sort > /dev/null";
+  const char* argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+    return;
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+void report(const char* what, double figure, double peer) {
+  double ratio = figure / peer;
+  std::printf("%-28s %9.1f ms   find+sort %7.1f ms   ratio %5.2f   target <= %.1f   %s\n", what,
+              figure, peer, ratio, TargetRatio, ratio <= TargetRatio ? "meets" : "misses");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  std::string pattern = (fs::temp_directory_path() / "corv-bench-scan-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) return 1;
+  fs::path device = pattern;
+  ::setenv("CORV_DEVICE", device.c_str(), 1);
+  fs::path top = device / "root" / "My Documents" / "Music";
+  make_tree(top);
+  fs::permissions(device, fs::perms::owner_all, fs::perm_options::replace);
+
+  int found = 0;
+  double sleep_list =
+      best_ms(runs, [&] { found = count_and_free(ScanFolderPlayList(u"\\My Documents")); });
+  int chosen = 0;
+  double chooser = best_ms(runs, [&] { chosen = count_and_free(ScanForSounds(nullptr, false)); });
+  double peer = best_ms(runs, [&] { find_and_sort(top); });
+  std::printf("tree: %d folders, %d files; the scans found %d and %d sounds\n", FolderCount,
+              FolderCount * FilesPerFolder, found, chosen);
+  report("sleep list (sorted scan)", sleep_list, peer);
+  report("chooser list (scan)", chooser, peer);
+
+  std::error_code error;
+  fs::remove_all(device, error);
+  return 0;
+}
