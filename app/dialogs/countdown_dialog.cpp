@@ -1,6 +1,7 @@
 #include "app/dialogs/countdown_dialog.h"
 
 #include "app/dialogs/dialog_frame.h"
+#include "app/dialogs/sound_chooser.h"
 #include "app/dialogs/time_spinner.h"
 #include "app/resources/countdown_dialog_ids.h"
 #include "app/resources/dialog_ids.h"
@@ -65,6 +66,18 @@ INT_PTR OnInitDialog(HWND dialog) {
   return FALSE;
 }
 
+// The chosen sound is the countdown's at once; cancelling the dialog keeps it.
+void OnBrowse(HWND dialog) {
+  ChooserWantsPlayLists = 0;
+  if (OpenSoundChooser(dialog) == 1) {
+    lstrcpynW(Settings.CountdownSound, ChosenSoundPath, MAX_PATH);
+    WCHAR name[MAX_PATH];
+    PathFileName(Settings.CountdownSound, name, MAX_PATH);
+    SetDlgItemTextW(dialog, CountdownSoundLineId, name);
+  }
+  BringBack(dialog);
+}
+
 void OnTest(HWND dialog) {
   RunCountdownRingDialog(dialog);
   BringBack(dialog);
@@ -85,6 +98,9 @@ void OnStart(HWND dialog) {
 void OnCommand(HWND dialog, WORD id, WORD code) {
   if (TimeSpinnerClick(dialog, id, code)) return;
   switch (id) {
+    case CountdownBrowseButtonId:
+      if (code == BN_CLICKED) OnBrowse(dialog);
+      return;
     case CountdownTestButtonId:
       if (code == BN_CLICKED) OnTest(dialog);
       return;

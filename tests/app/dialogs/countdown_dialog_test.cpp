@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/dialogs/spinner_dialog_fixture.h"
 #include "app/dialogs/time_spinner.h"
 #include "app/resources/command_ids.h"
@@ -234,6 +236,54 @@ TEST_F(CountdownDialogTest, TestRingsTheCountdownSound) {
     EXPECT_EQ(opened[opened_before], to_utf8(row.opened));
     EXPECT_EQ(Settings.Countdown, FALSE);
   }
+}
+
+// A sound chosen with "Обзор" is the countdown's at once, shows by name, rings in the
+// test, and stays chosen when the dialog is then cancelled.
+TEST_F(CountdownDialogTest, AChosenSoundShowsRingsInTheTestAndOutlivesCancel) {
+  std::filesystem::path documents = host_path(u"\\My Documents");
+  std::filesystem::create_directories(documents);
+  std::filesystem::copy_file(host_path(built_in(u"CBell.wav")), documents / "Звонок.wav");
+  const std::u16string chosen = u"\\My Documents\\Звонок.wav";
+  std::string shown;
+  size_t opened_before = opened_sounds().size();
+  auto chooser = [] { return FindWindowW(u"Dialog", u"Выбрать звук"); };
+  run_command(CommandCountdown,
+              {[&] {
+                 if (open_dialog() == nullptr) return false;
+                 PostMessageW(open_dialog(), WM_COMMAND,
+                              MAKEWPARAM(CountdownBrowseButtonId, BN_CLICKED), 0);
+                 return true;
+               },
+               [&] {
+                 if (chooser() == nullptr) return false;
+                 press(VK_F1);
+                 return true;
+               },
+               [&] {
+                 if (chooser() != nullptr) return false;
+                 shown = text_of(CountdownSoundLineId);
+                 PostMessageW(open_dialog(), WM_COMMAND,
+                              MAKEWPARAM(CountdownTestButtonId, BN_CLICKED), 0);
+                 return true;
+               },
+               [&] {
+                 if (countdown_ring() == nullptr || opened_sounds().size() == opened_before)
+                   return false;
+                 PostMessageW(countdown_ring(), WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+                 return true;
+               },
+               [&] {
+                 if (countdown_ring() != nullptr) return false;
+                 press(VK_F2);
+                 return true;
+               }});
+  EXPECT_EQ(shown, "Звонок.wav");
+  EXPECT_EQ(std::u16string(Settings.CountdownSound), chosen);
+  std::vector<std::string> opened = opened_sounds();
+  ASSERT_GT(opened.size(), opened_before);
+  EXPECT_EQ(opened[opened_before], to_utf8(chosen));
+  EXPECT_EQ(Settings.Countdown, FALSE);
 }
 
 }  // namespace
