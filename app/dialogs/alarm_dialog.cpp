@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "app/dialogs/dialog_frame.h"
+#include "app/dialogs/sound_chooser.h"
 #include "app/resources/alarm_dialog_ids.h"
 #include "app/resources/dialog_ids.h"
 #include "app/shell/program_state.h"
@@ -234,6 +235,15 @@ void OnVolumeChosen(HWND dialog) {
   PlaySoundW(path, nullptr, SND_ASYNC | SND_FILENAME);
 }
 
+// A sound chosen in the chooser is the alarm's at once.
+void OnBrowse(HWND dialog) {
+  ChooserWantsPlayLists = 0;
+  if (OpenSoundChooser(dialog) != IDOK) return;
+  Alarm& alarm = AlarmTable[CurrentAlarm];
+  lstrcpynW(alarm.AlarmSound, ChosenSoundPath, AlarmSoundCapacity);
+  ShowSoundName(dialog, alarm.AlarmSound);
+}
+
 void OnTestRing(HWND dialog) {
   TakeAlarm(dialog, CurrentAlarm);
   RingIsTest = 1;
@@ -266,6 +276,9 @@ void OnCommand(HWND dialog, WORD id, WORD code) {
       return;
     case AlarmVolumeListId:
       if (code == LBN_SELCHANGE) OnVolumeChosen(dialog);
+      return;
+    case AlarmBrowseButtonId:
+      if (code == BN_CLICKED) OnBrowse(dialog);
       return;
     case AlarmTestButtonId:
       if (code == BN_CLICKED) OnTestRing(dialog);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/resources/dialog_ids.h"
 #include "base/unicode.h"
 #include "e2e/e2e_fixture.h"
 #include "support/host_program.h"
@@ -18,6 +19,8 @@ constexpr const char* DeviceTime = "2026-12-22T06:58:20";
 constexpr const char* AlarmName = "Подъём";
 // Tuesday and Thursday.
 constexpr int ChosenDays = (1 << 2) | (1 << 4);
+// The second of the two files in the documents folder, as the chooser sorts them.
+constexpr const char* ChosenSound = "\\My Documents\\Утренний звон.wav";
 
 class SetAlarmOnScreenTest : public EndToEndTest {
  protected:
@@ -40,6 +43,14 @@ class SetAlarmOnScreenTest : public EndToEndTest {
   void tap(int x, int y) {
     ASSERT_EQ(corv({"tap", std::to_string(x), std::to_string(y)}), 0) << x << "," << y;
   }
+  bool wait_for_dialog_end(int template_id) {
+    return wait_until([&] {
+      for (const std::string& line : lines_of("dialog.end", "Corvane")) {
+        if (json_number(line, "template") == template_id) return true;
+      }
+      return false;
+    });
+  }
   // A value of alarm 2 as `corv reg get` prints it, without its line end.
   std::string reg_get(const char* value) {
     std::string out = run_device_command({"reg", "get", AlarmTwoKey, value}, device_.folder()).out;
@@ -49,6 +60,14 @@ class SetAlarmOnScreenTest : public EndToEndTest {
 };
 
 TEST_F(SetAlarmOnScreenTest, AlarmSetWithKeysRingsAtItsMinuteWithItsNameAndSound) {
+  // Two sounds of the user's in the documents folder, and nothing of the host's music.
+  std::filesystem::path documents = device_.root() / "My Documents";
+  std::filesystem::remove(documents / "My Music");
+  std::filesystem::create_directories(documents);
+  std::filesystem::path bell =
+      device_.root() / "IPSM" / "Program Files" / "Corvane" / "sounds" / "CBell.wav";
+  std::filesystem::copy_file(bell, documents / "Колокол.wav");
+  std::filesystem::copy_file(bell, documents / "Утренний звон.wav");
   ASSERT_EQ(corv({"time", "set", DeviceTime}), 0);
   DWORD program = start(kMainProgram, nullptr);
   ASSERT_NE(program, 0u);
@@ -73,20 +92,22 @@ TEST_F(SetAlarmOnScreenTest, AlarmSetWithKeysRingsAtItsMinuteWithItsNameAndSound
   wait_for_window("ExpandedList", lists);
   keys({"Enter", "Down", "Enter", "Down", "Down", "Enter", "Down", "Down", "Enter", "Down", "Enter",
         "F1"});
+  // "Обзор", and the second file of the chooser.
+  dialogs = windows_shown("Dialog");
+  keys({"Down", "Enter"});
+  wait_for_window("Dialog", dialogs);
+  keys({"Down", "F1"});
+  ASSERT_TRUE(wait_for_dialog_end(DialogSoundChooser));
   // OK.
   key("F1");
-  ASSERT_TRUE(wait_until([this] {
-    for (const std::string& line : lines_of("dialog.end", "Corvane")) {
-      if (json_number(line, "template") == 177) return true;
-    }
-    return false;
-  }));
+  ASSERT_TRUE(wait_for_dialog_end(DialogAlarmSettings));
   EXPECT_EQ(json_number(lines_of("dialog.end", "Corvane").back(), "result"), 1);
   EXPECT_EQ(reg_get("AlarmOn"), "1");
   EXPECT_EQ(reg_get("AlarmName"), AlarmName);
   EXPECT_EQ(reg_get("AThour"), "6");
   EXPECT_EQ(reg_get("ATmin"), "59");
   EXPECT_EQ(reg_get("Days"), std::to_string(ChosenDays));
+  EXPECT_EQ(reg_get("AlarmSound"), ChosenSound);
   CommandRun listed = run_device_command({"notify", "list"}, device_.folder());
   EXPECT_NE(listed.out.find("/ID:1"), std::string::npos) << listed.out;
   EXPECT_EQ(pending_start(u"/ID:1"), "2026-12-22T06:59:00.000");
@@ -111,6 +132,8 @@ TEST_F(SetAlarmOnScreenTest, AlarmSetWithKeysRingsAtItsMinuteWithItsNameAndSound
         return false;
       },
       std::chrono::seconds(90)));
+  ASSERT_TRUE(wait_until([this] { return !lines_of("sound.open", "Corvane").empty(); }));
+  EXPECT_EQ(json_field(lines_of("sound.open", "Corvane").back(), "path"), ChosenSound);
   std::vector<std::string> fired = lines_of("notify.fire");
   ASSERT_FALSE(fired.empty());
   EXPECT_EQ(json_field(fired.back(), "args"), "/ID:1");

@@ -9,8 +9,11 @@
 #include <string>
 
 #include "app/dialogs/dialog_frame.h"
+#include "app/dialogs/sound_chooser.h"
 #include "app/resources/alarm_dialog_ids.h"
+#include "app/resources/alarm_dialog_template.h"
 #include "app/resources/dialog_ids.h"
+#include "app/resources/program_resources.h"
 #include "app/shell/program_state.h"
 #include "app/shell/ring_fixture.h"
 #include "app/sound/ringing_state.h"
@@ -19,6 +22,7 @@
 #include "core/alarm_store.h"
 #include "core/schedule.h"
 #include "corv/controls.h"
+#include "corv/resources.h"
 #include "corv/shell_ui.h"
 #include "corv/text.h"
 #include "support/device_log_reader.h"
@@ -388,6 +392,62 @@ TEST_F(AlarmDialogTest, CancelKeepsNothingInTheRegistryOrInMemory) {
   EXPECT_EQ(GetObjectW(label_font, sizeof description, &description), 0) << "font deleted";
 }
 
+// "Обзор" opens the chooser on sound files: a file chosen there is the alarm's sound at
+// once, shown by its file name; leaving the chooser changes nothing.
+TEST_F(AlarmDialogTest, BrowseTakesTheChosenSoundIntoTheAlarmAtOnce) {
+  std::filesystem::path documents = host_path(u"\\My Documents");
+  std::filesystem::create_directories(documents);
+  std::filesystem::copy_file(host_path(RingInstallDir) / "sounds/CBell.wav",
+                             documents / "Колокол.wav");
+  std::filesystem::copy_file(host_path(RingInstallDir) / "sounds/CBell.wav",
+                             documents / "Утренний звон.wav");
+  struct Row {
+    WPARAM chooser_key;  // F1 chooses the selected file, F2 leaves
+    int presses_down;    // the first file is selected when the chooser opens
+    const char16_t* sound;
+    const char16_t* shown;
+  };
+  const Row rows[] = {
+      {VK_F1, 1, u"\\My Documents\\Утренний звон.wav", u"Утренний звон.wav"},
+      {VK_F2, 1, u"buzz.wav", u"<default>"},
+      {VK_F1, 0, u"\\My Documents\\Колокол.wav", u"Колокол.wav"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(to_utf8(row.sound));
+    ResetAlarms();
+    ChooserWantsPlayLists = 1;
+    std::u16string shown;
+    std::vector<std::function<bool()>> script = {
+        [] {
+          choose(AlarmNumberListId, 3);
+          // Posted: the chooser's modal loop runs the next steps.
+          PostMessageW(settings(), WM_COMMAND, MAKEWPARAM(AlarmBrowseButtonId, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(item(AlarmBrowseButtonId)));
+          return true;
+        },
+        [] { return GetActiveWindow() != settings() && open_dialog() != nullptr; }};
+    for (int press_down = 0; press_down < row.presses_down; ++press_down) {
+      script.push_back([] {
+        press(VK_DOWN);
+        return true;
+      });
+    }
+    script.push_back([&] {
+      press(row.chooser_key);
+      return true;
+    });
+    script.push_back([&] {
+      if (GetActiveWindow() != settings()) return false;
+      shown = text_of(AlarmSoundLineId);
+      return command(IDOK);
+    });
+    EXPECT_EQ(run_dialog(script), IDOK);
+    EXPECT_EQ(ChooserWantsPlayLists, 0);
+    EXPECT_EQ(shown, row.shown);
+    EXPECT_EQ(std::u16string(AlarmTable[3].AlarmSound), row.sound);
+  }
+}
+
 // "Тест" rings the alarm on show with what the controls hold now, as a test: its snooze
 // registers nothing, and the settings dialog is still open afterwards.
 TEST_F(AlarmDialogTest, TestRingRingsTheAlarmOnShowAndItsSnoozeRegistersNothing) {
@@ -426,6 +486,31 @@ TEST_F(AlarmDialogTest, TestRingRingsTheAlarmOnShowAndItsSnoozeRegistersNothing)
   EXPECT_EQ(log_lines("notify.set").size(), registrations);
   EXPECT_EQ(pending_start(u"/ID:2"), "");
   EXPECT_EQ(GetWaveVolume(), UserVolume);
+}
+
+// Without its soft keys the dialog ends at once with -1, having changed nothing: no volume
+// set, no message, no record touched.
+TEST_F(AlarmDialogTest, WithoutItsSoftKeysTheDialogEndsAtOnceChangingNothing) {
+  // The program's resources without their menu bars.
+  const ResourceTable no_bars = {nullptr,
+                                 0,
+                                 nullptr,
+                                 0,
+                                 nullptr,
+                                 0,
+                                 nullptr,
+                                 0,
+                                 AlarmDialogTemplates,
+                                 AlarmDialogTemplateCount};
+  RegisterResources(&no_bars);
+  set_alarm(0, TRUE, 6, 30, 0x02, u"buzz.wav", FALSE, 5, u"Первый");
+  INT_PTR result = RunDialogTemplate(DialogAlarmSettings, MainWindow, AlarmDialog);
+  RegisterProgramResources();
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(AlarmTable[0].Days, 0x02u);
+  EXPECT_EQ(std::u16string(AlarmTable[0].AlarmName), u"Первый");
+  EXPECT_TRUE(log_lines("volume.set").empty());
+  EXPECT_TRUE(log_lines("msgbox").empty());
 }
 
 // Back in the name edit erases a character; it neither cancels nor ends the dialog.
