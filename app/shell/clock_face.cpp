@@ -17,16 +17,38 @@ ClockCacheRecord ClockCache{};
 
 namespace {
 
-// The bitmaps tinted at load, in this order (215, 277 and 278 twice: each class keeps its
-// own copy).
-constexpr WORD TintedLoadList[TintedBitmapCount] = {
-    205, 206, 207, 208, 209, 210, 211, 212, 213, 214, 217, 216, 116, 117, 215, 200,
-    277, 278, 204, 248, 249, 250, 251, 252, 253, 254, 255, 247, 256, 279, 280, 215,
-    219, 221, 222, 223, 224, 225, 226, 227, 228, 229, 231, 220, 230, 277, 278};
+// The bitmaps tinted at load, in this order. 215, 277 and 278 stand twice: the landscape
+// face keeps its own copy of the portrait blank, the small face its own AM/PM strips.
+constexpr WORD TintedLoadList[] = {
+    BitmapDigitsPortrait[0],  BitmapDigitsPortrait[1],  BitmapDigitsPortrait[2],
+    BitmapDigitsPortrait[3],  BitmapDigitsPortrait[4],  BitmapDigitsPortrait[5],
+    BitmapDigitsPortrait[6],  BitmapDigitsPortrait[7],  BitmapDigitsPortrait[8],
+    BitmapDigitsPortrait[9],  BitmapColonLitPortrait,   BitmapColonDarkPortrait,
+    BitmapAmPortrait,         BitmapPmPortrait,         BitmapBlankPortrait,
+    BitmapCountdownPortrait,  BitmapAmLandscape,        BitmapPmLandscape,
+    BitmapCountdownLandscape, BitmapDigitsLandscape[0], BitmapDigitsLandscape[1],
+    BitmapDigitsLandscape[2], BitmapDigitsLandscape[3], BitmapDigitsLandscape[4],
+    BitmapDigitsLandscape[5], BitmapDigitsLandscape[6], BitmapDigitsLandscape[7],
+    BitmapDigitsLandscape[8], BitmapDigitsLandscape[9], BitmapColonLitLandscape,
+    BitmapColonDarkLandscape, BitmapBlankPortrait,      BitmapDigitsSmall[0],
+    BitmapDigitsSmall[1],     BitmapDigitsSmall[2],     BitmapDigitsSmall[3],
+    BitmapDigitsSmall[4],     BitmapDigitsSmall[5],     BitmapDigitsSmall[6],
+    BitmapDigitsSmall[7],     BitmapDigitsSmall[8],     BitmapDigitsSmall[9],
+    BitmapColonLitSmall,      BitmapColonDarkSmall,     BitmapBlankSmall,
+    BitmapAmLandscape,        BitmapPmLandscape};
+static_assert(sizeof TintedLoadList / sizeof TintedLoadList[0] == TintedBitmapCount);
+
+// Where a bitmap sits in the load list: its first place, or with copy 1 its second.
+constexpr int SlotOf(WORD id, int copy = 0) {
+  for (int index = 0; index < TintedBitmapCount; ++index) {
+    if (TintedLoadList[index] == id && copy-- == 0) return index;
+  }
+  return -1;
+}
 
 // Where each role of a screen class sits in the load list; -1 for none.
 struct FaceSlots {
-  int Digits;  // digit 0; the other digits follow in order
+  int Digits[10];
   int Blank;
   int ColonLit;
   int ColonDark;
@@ -34,9 +56,25 @@ struct FaceSlots {
   int Pm;
   int Countdown;
 };
-constexpr FaceSlots PortraitSlots{0, 14, 10, 11, 12, 13, 15};
-constexpr FaceSlots LandscapeSlots{19, 31, 29, 30, 16, 17, 18};
-constexpr FaceSlots SmallSlots{32, 44, 42, 43, 45, 46, -1};
+
+constexpr FaceSlots SlotsOfDigits(const WORD (&digits)[10], int blank, int colon_lit,
+                                  int colon_dark, int am, int pm, int countdown) {
+  FaceSlots slots{{}, blank, colon_lit, colon_dark, am, pm, countdown};
+  for (int digit = 0; digit < 10; ++digit) slots.Digits[digit] = SlotOf(digits[digit]);
+  return slots;
+}
+
+constexpr FaceSlots PortraitSlots =
+    SlotsOfDigits(BitmapDigitsPortrait, SlotOf(BitmapBlankPortrait), SlotOf(BitmapColonLitPortrait),
+                  SlotOf(BitmapColonDarkPortrait), SlotOf(BitmapAmPortrait),
+                  SlotOf(BitmapPmPortrait), SlotOf(BitmapCountdownPortrait));
+constexpr FaceSlots LandscapeSlots = SlotsOfDigits(
+    BitmapDigitsLandscape, SlotOf(BitmapBlankPortrait, 1), SlotOf(BitmapColonLitLandscape),
+    SlotOf(BitmapColonDarkLandscape), SlotOf(BitmapAmLandscape), SlotOf(BitmapPmLandscape),
+    SlotOf(BitmapCountdownLandscape));
+constexpr FaceSlots SmallSlots = SlotsOfDigits(
+    BitmapDigitsSmall, SlotOf(BitmapBlankSmall), SlotOf(BitmapColonLitSmall),
+    SlotOf(BitmapColonDarkSmall), SlotOf(BitmapAmLandscape, 1), SlotOf(BitmapPmLandscape, 1), -1);
 
 const FaceSlots& CurrentSlots() {
   if (ScreenClass == 0) return SmallSlots;
@@ -45,7 +83,6 @@ const FaceSlots& CurrentSlots() {
 }
 
 constexpr COLORREF TransparentBlack = 0;
-constexpr int StripY = -20;  // strips and the silenced icon, above ClockTop
 constexpr int AmPmHeight = 22;
 constexpr int CountdownHeight = 23;
 constexpr int IconSize = 16;
@@ -193,7 +230,7 @@ HBITMAP LoadTintedBitmap(HINSTANCE instance, WORD id, COLORREF colour) {
 RECT SilencedIconRect() {
   const ClockLayoutRecord& layout = ClockLayout;
   LONG x = ScreenClass == -1 ? layout.AreaLeft - 2 : layout.AreaLeft + 2;
-  LONG y = ScreenClass == 0 ? layout.ClockTop - 10 : layout.ClockTop + StripY;
+  LONG y = ScreenClass == 0 ? layout.ClockTop - 10 : layout.ClockTop - StripAboveClock;
   return RECT{x, y, x + IconSize, y + IconSize};
 }
 
@@ -269,7 +306,7 @@ void DrawClockCell(int value, int cell) {
   } else if (value >= 0 && value <= 9) {
     const bool blank = cell == CellHourTens && value == 0 && !Settings._24HourTime &&
                        OperatingMode != ModeCountdown;
-    bitmap = Slot(blank ? slots.Blank : slots.Digits + value);
+    bitmap = Slot(blank ? slots.Blank : slots.Digits[value]);
   }
   DrawBitmapAt(ClockFace.Cells[cell], bitmap);
 }
@@ -280,7 +317,7 @@ void DrawAmPm(bool pm) {
            : ScreenClass == -1 ? layout.AreaLeft + 34
                                : layout.AreaLeft;
   LONG width = ScreenClass == 1 ? 200 : 180;
-  LONG y = layout.ClockTop + StripY;
+  LONG y = layout.ClockTop - StripAboveClock;
   RECT strip{x, y, x + width, y + AmPmHeight};
   const FaceSlots& slots = CurrentSlots();
   DrawBitmapAt(strip, Slot(pm ? slots.Pm : slots.Am));
@@ -292,7 +329,7 @@ void DrawCountdownBanner() {
   const ClockLayoutRecord& layout = ClockLayout;
   LONG x = ScreenClass == 1 ? layout.AreaLeft + 20 : layout.AreaLeft + 38;
   LONG width = ScreenClass == 1 ? 200 : 180;
-  LONG y = layout.ClockTop + StripY;
+  LONG y = layout.ClockTop - StripAboveClock;
   RECT strip{x, y, x + width, y + CountdownHeight};
   DrawBitmapAt(strip, Slot(CurrentSlots().Countdown));
   RestoreIconUnder(strip);

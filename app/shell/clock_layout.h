@@ -19,6 +19,10 @@ struct ClockLayoutRecord {
 
 extern ClockLayoutRecord ClockLayout;
 
+// The AM/PM and COUNTDOWN strips (and, but on the small face, the silenced icon) sit this
+// far above ClockTop.
+constexpr LONG StripAboveClock = 20;
+
 // Sets ScreenClass from the screen and fills ClockLayout from it and the main window's
 // client rectangle.
 void ComputeClockLayout();

@@ -32,7 +32,6 @@ constexpr WORD DialogChime = 199;
 constexpr WCHAR ManagerClassAndTitle[] = u"Corvmgr";
 
 // The band of the strip and the digits that the general settings may change.
-constexpr LONG StripAboveClock = 20;
 constexpr LONG NarrowBandRight = 220;
 constexpr LONG WideBandLeft = 5;
 constexpr LONG WideBandRightMargin = 10;

@@ -20,9 +20,8 @@ BYTE SnoozePending = 0;
 
 namespace {
 
-// The band of the COUNTDOWN strip and the digits, by its distance above ClockTop and the
-// rightmost pixel of the two narrow layouts.
-constexpr LONG StripAboveClock = 20;
+// The band of the COUNTDOWN strip and the digits: the rightmost pixel of the two narrow
+// layouts.
 constexpr LONG NarrowBandRight = 220;
 constexpr LONG WideBandLeft = 5;
 constexpr LONG WideBandBelowText = 51;

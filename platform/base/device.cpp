@@ -269,6 +269,12 @@ DeviceConfig read_device_config(BadValues& bad) {
 
 }  // namespace
 
+int scaled(int pixels_at_96_dpi) { return scaled(pixels_at_96_dpi, device_config().dots_per_inch); }
+
+int scaled(int pixels_at_96_dpi, int dots_per_inch) {
+  return pixels_at_96_dpi * dots_per_inch / 96;
+}
+
 DeviceConfig device_config() {
   BadValues bad;
   DeviceConfig config = read_device_config(bad);

@@ -81,6 +81,11 @@ struct DeviceConfig {
 
 // A snapshot of device.conf as it is now.
 DeviceConfig device_config();
+
+// Pixels at 96 dots per inch (the platform's metrics are given so) at the device's dots
+// per inch, or at the dots per inch given.
+int scaled(int pixels_at_96_dpi);
+int scaled(int pixels_at_96_dpi, int dots_per_inch);
 // Sets one property in device.conf, keeping every other line; atomic for readers and
 // serialised between writers. False when device.conf could not be written (a full disk, a
 // read-only folder): the old file stays whole, the log says "device.write.failed" and errno

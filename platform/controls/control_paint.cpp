@@ -7,7 +7,7 @@
 
 namespace corv::controls {
 
-int scaled(int pixels_at_96_dpi) { return pixels_at_96_dpi * device_config().dots_per_inch / 96; }
+int scaled(int pixels_at_96_dpi) { return corv::scaled(pixels_at_96_dpi); }
 
 void fill_colour(HDC context, const RECT& rect, COLORREF colour) {
   HBRUSH brush = CreateSolidBrush(colour);

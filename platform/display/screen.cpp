@@ -38,10 +38,6 @@ constexpr const char* DeviceConfigName = "device.conf";
 // SystemIdleTimerReset keeps the host's screen saver away this long.
 constexpr auto IdleResetHolds = std::chrono::seconds(60);
 
-int scaled(int pixels_at_96_dpi, int dots_per_inch) {
-  return pixels_at_96_dpi * dots_per_inch / 96;
-}
-
 // The parts of `from` that `cut` leaves, appended to out.
 void subtract(const RECT& from, const RECT& cut, std::vector<RECT>& out) {
   RECT overlap = gdi::intersection(from, cut);

@@ -15,8 +15,6 @@ constexpr int MarginAt96Dpi = 2;
 constexpr COLORREF TrackColour = RGB(224, 224, 224);
 constexpr COLORREF ThumbColour = RGB(96, 96, 96);
 
-int scaled(int pixels) { return pixels * device_config().dots_per_inch / 96; }
-
 bool scrolls(const Window& dialog) { return (dialog.style & WS_VSCROLL) != 0; }
 
 // How far down the controls reach when none is scrolled.

@@ -34,8 +34,6 @@ constexpr int ButtonPaddingAt96Dpi = 8;
 constexpr COLORREF ToolbarFaceColour = RGB(192, 192, 192);
 constexpr LPARAM KeyWasDown = LPARAM{1} << 30;
 
-int scaled(int pixels) { return pixels * device_config().dots_per_inch / 96; }
-
 struct BarTables {
   std::map<HWND, std::unique_ptr<MenuBar>> bars;  // by the bar's window
   std::map<HWND, WNDPROC> hooked;                 // parents' own procedures

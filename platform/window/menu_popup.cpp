@@ -48,8 +48,6 @@ constexpr int Border = 1;
 constexpr const WCHAR* CheckMark = u"\u2713";
 constexpr const WCHAR* PopupArrow = u"\u25B8";
 
-int scaled(int pixels) { return pixels * device_config().dots_per_inch / 96; }
-
 struct PopupLevel {
   HMENU menu = nullptr;
   HWND window = nullptr;

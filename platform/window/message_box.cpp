@@ -35,8 +35,6 @@ constexpr int PaddingAt96Dpi = 8;
 constexpr int IconSideAt96Dpi = 24;
 constexpr int RuleWidth = 2;
 
-int scaled(int pixels) { return pixels * device_config().dots_per_inch / 96; }
-
 struct Answer {
   int id = 0;  // 0: no such key
   const char* name = "";

@@ -67,8 +67,10 @@ bool write_default_config(const fs::path& path) {
       "screen_width = " +
       std::to_string(defaults.screen_width) + "\n" +
       "screen_height = " + std::to_string(defaults.screen_height) + "\n" +
-      "scale = " + std::to_string(defaults.scale) + "\n" +
-      "dpi = " + std::to_string(defaults.dots_per_inch) + "\n" +
+      "# The host window: host pixels per device pixel (or auto: the largest that fits the\n" +
+      "# host's screen), fullscreen (F11 toggles it), brightness from 0.1 to 1.0\n" +
+      "scale = " + std::to_string(defaults.scale) + "\n" + "fullscreen = 0\n" +
+      "brightness = 1.0\n" + "dpi = " + std::to_string(defaults.dots_per_inch) + "\n" +
       "# 5: soft-key menus; 4: the older menu bar with toolbar buttons\n" +
       "os_major = " + std::to_string(defaults.os_major_version) + "\n" +
       "locale = " + defaults.locale + "\n" + "# 65001 (UTF-8) or 1251 (Cyrillic)\n" +
