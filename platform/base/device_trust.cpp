@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "base/device.h"
@@ -59,6 +60,22 @@ void refuse_untrusted_device_folder(const char* program) {
                "%s: refusing the device folder: %s. A device folder must be yours alone "
                "(set CORV_DEVICE to another one).\n",
                program, refusal.c_str());
+  std::exit(1);
+}
+
+void refuse_unwritable_run_folder(const char* program) {
+  ensure_device_folder();
+  fs::path probe = device_run_folder() / (".write-test." + std::to_string(::getpid()));
+  int file = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  bool written = file >= 0 && ::write(file, "x", 1) == 1;
+  int cause = errno;
+  if (file >= 0) {
+    written = ::close(file) == 0 && written;
+    ::unlink(probe.c_str());
+  }
+  if (written) return;
+  std::fprintf(stderr, "%s: the device's run folder %s cannot be written (%s); not starting\n",
+               program, device_run_folder().c_str(), std::strerror(cause));
   std::exit(1);
 }
 

@@ -17,6 +17,12 @@ std::string device_folder_refusal();
 // process with exit code 1 when the folder is refused.
 void refuse_untrusted_device_folder(const char* program);
 
+// For a program that is starting: makes the device folder, then says why on standard error
+// and ends the process with exit code 1 when its run folder cannot be written (a read-only
+// or full disk), where the program could neither record itself nor open its sockets, and
+// a second copy could start unseen.
+void refuse_unwritable_run_folder(const char* program);
+
 // Makes the folder with mode 0700 when it is missing, and takes the other users' rights
 // off one that is ours; a symbolic link is never followed for that.
 void make_private_folder(const std::filesystem::path& folder);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -20,6 +21,21 @@ using window_protocol::DisplayRequest;
 
 // Screens larger than this are no device's.
 constexpr int MaxScreenSide = 4096;
+
+// A shot nobody took away within this long was left by a command that gave up or was
+// killed; the next request removes it, so the run folder does not fill with screens.
+constexpr auto kShotKeptFor = std::chrono::minutes(1);
+
+void remove_stale_shots() {
+  std::error_code error;
+  auto now = std::filesystem::file_time_type::clock::now();
+  for (const auto& entry : std::filesystem::directory_iterator(shots_folder(), error)) {
+    std::error_code entry_error;
+    if (!entry.is_regular_file(entry_error)) continue;
+    auto written = entry.last_write_time(entry_error);
+    if (!entry_error && now - written > kShotKeptFor) std::filesystem::remove(entry, entry_error);
+  }
+}
 
 LRESULT take_shot(uint64_t number) {
   if (screen_surface() == nullptr) return 0;
@@ -65,6 +81,7 @@ LRESULT handle_display_request(uint32_t request, uint64_t wparam, int64_t lparam
       std::error_code error;
       std::filesystem::create_directories(shots_folder(), error);
       ::chmod(shots_folder().c_str(), 0700);
+      remove_stale_shots();
       return take_shot(wparam);
     }
     case DisplayRequest::Key:

@@ -338,10 +338,22 @@ class SdlBackend : public Backend {
           if (event.type == SDL_KEYDOWN && event.key.repeat == 0) toggle_fullscreen();
           return false;
         }
+        // The host's Backspace erases in an edit as the device's own keyboard does.
+        if (event.key.keysym.sym == SDLK_BACKSPACE) {
+          if (event.type == SDL_KEYDOWN) char_event(u'\b');
+          return event.type == SDL_KEYDOWN;
+        }
         WPARAM key = key_of(event.key.keysym.sym);
         if (key == 0) return false;
         key_event(key, event.type == SDL_KEYDOWN, event.key.repeat != 0);
         return true;
+      }
+      case SDL_TEXTINPUT: {
+        // Text typed on the host keyboard reaches the focus control as the device's
+        // characters, one WM_CHAR a UTF-16 unit.
+        std::u16string text = to_utf16(event.text.text);
+        for (char16_t unit : text) char_event(unit);
+        return !text.empty();
       }
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
@@ -420,8 +432,10 @@ std::unique_ptr<Backend> make_sdl_backend(const gdi::Surface& screen, int scale,
     LogLine("display.sdl.failed").add("reason", SDL_GetError()).write();
     return nullptr;
   }
-  // No input method: the device has no text entry from the host keyboard.
-  SDL_StopTextInput();
+  // Names of alarms are typed on the host keyboard: text input on, with no input method
+  // window of its own.
+  SDL_SetHint(SDL_HINT_IME_SHOW_UI, "0");
+  SDL_StartTextInput();
   DeviceConfig config = device_config();
   SIZE size{screen.width(), screen.height()};
   if (config.scale_auto) {

@@ -44,6 +44,7 @@ void record_program() {
 
 int main(int argc, char** argv) {
   corv::refuse_untrusted_device_folder(argc > 0 ? argv[0] : "corvane");
+  corv::refuse_unwritable_run_folder(argc > 0 ? argv[0] : "corvane");
   corv::close_windows_on_termination();
   record_program();
   std::string command_line;

@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     if (ready_pipe >= 0) ::close(ready_pipe);
     return 0;
   }
-  corv::ensure_device_folder();
+  corv::refuse_unwritable_run_folder("corv-notifyd");
   int pid_file = take_pid_file();
   if (pid_file < 0) {
     tell(ready_pipe, kAlreadyRunning);

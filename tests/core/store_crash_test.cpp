@@ -200,12 +200,17 @@ TEST_F(StoreCrashTest, FlushedValuesSurviveTheLossOfTheWriteAheadLog) {
     SCOPED_TRACE(round);
     auto [writer, output] = StartWriterWithOutput({"flush", "3"});
     ASSERT_GT(writer, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms(random)));
-    kill(writer, SIGKILL);
-    WaitFor(writer);
+    // Killed some time after its first flush, however slow its start.
     std::string printed;
     char buffer[4096];
     ssize_t got;
+    while (printed.find('\n') == std::string::npos &&
+           (got = read(output, buffer, sizeof buffer)) > 0) {
+      printed.append(buffer, got);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms(random)));
+    kill(writer, SIGKILL);
+    WaitFor(writer);
     while ((got = read(output, buffer, sizeof buffer)) > 0) printed.append(buffer, got);
     close(output);
     // The last whole line is the last generation flushed before the kill.

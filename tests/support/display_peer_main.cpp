@@ -1,7 +1,7 @@
 // A small device program with one screen-filling window, for the display tests that
 // cross processes (corv key, tap, shot, screen) and the SDL test.
 //
-//   corv_display_peer RECORD-FILE [CLASS] [report]
+//   corv_display_peer RECORD-FILE [CLASS] [report] [type]
 //
 // Creates a visible window of class CLASS (default "DisplayPeer"), title "DisplayPeer",
 // with CW_USEDEFAULT, and paints its client area red with a 10 x 10 blue square at
@@ -14,10 +14,14 @@
 //   setting <wParam> client <width> <height>   WM_SETTINGCHANGE, with the client size then
 // With "report", half a second after the first paint it also writes
 //   backend <name>, host <width> <height>, threads <count>, gl <yes|no>
-// and ends.
+// and ends. With "type", at the first paint it also puts the host keyboard's typing of
+// "Яw" and a Backspace into SDL's queue, as the SDL backend would receive them.
 #include <dirent.h>
 
+#include <SDL.h>
+
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -33,6 +37,19 @@ constexpr UINT ReportDelay = 500;
 FILE* record = nullptr;
 bool report = false;
 bool report_armed = false;
+bool type_text = false;
+
+void type_on_host_keyboard() {
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::strcpy(text.text.text, "\xD0\xAFw");
+  SDL_PushEvent(&text);
+  SDL_Event backspace{};
+  backspace.type = SDL_KEYDOWN;
+  backspace.key.state = SDL_PRESSED;
+  backspace.key.keysym.sym = SDLK_BACKSPACE;
+  SDL_PushEvent(&backspace);
+}
 
 void note(const std::string& line) {
   std::fputs((line + "\n").c_str(), record);
@@ -79,6 +96,7 @@ void paint(HWND window) {
   note("painted");
   if (report && !report_armed) {
     report_armed = true;
+    if (type_text) type_on_host_keyboard();
     SetTimer(window, ReportTimer, ReportDelay, nullptr);
   }
 }
@@ -139,6 +157,8 @@ int main(int argc, char** argv) {
     std::string argument = argv[at];
     if (argument == "report") {
       report = true;
+    } else if (argument == "type") {
+      type_text = true;
     } else {
       class_name.assign(argument.begin(), argument.end());
     }

@@ -74,6 +74,8 @@ int shot_verb(const Arguments& arguments) {
   auto number = (static_cast<uint64_t>(::getpid()) << 32) ^
                 static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   if (ask(process, DisplayRequest::Shot, number, 0) != 1) {
+    std::error_code ignored;
+    fs::remove(display::shot_path(number), ignored);  // in case it came after all
     std::fprintf(stderr, "corv shot: program %d did not write its screen (see corv log)\n",
                  static_cast<int>(process));
     return 1;

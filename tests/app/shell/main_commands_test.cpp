@@ -15,6 +15,7 @@
 #include "app/resources/command_ids.h"
 #include "app/shell/clock_face.h"
 #include "app/shell/menu_items.h"
+#include "app/shell/mode_controls.h"
 #include "app/shell/operating_modes.h"
 #include "app/shell/program_state.h"
 #include "app/shell/ring_fixture.h"
@@ -417,6 +418,31 @@ TEST_F(MainCommandsTest, OtherProgramsMessagesSilenceAndReload) {
   SendMessageW(MainWindow, WM_SILENCE_ON, 0, 0);
   EXPECT_EQ(stored_setting(u"Silenced"), 0u);
   ShuttingDown = FALSE;
+}
+
+// The text lines under the clock draw in the clock's colour on black; any other static
+// control keeps the default colours.
+TEST_F(MainCommandsTest, TextLinesTakeTheClocksColourOnBlack) {
+  Settings.Color = RGB(255, 0, 0);
+  HWND other = CreateWindowExW(0, u"Static", u"", WS_CHILD, 0, 0, 10, 10, MainWindow, nullptr,
+                               nullptr, nullptr);
+  HDC context = GetDC(MainWindow);
+  for (HWND line : {DateLine, NextAlarmLine}) {
+    SetTextColor(context, RGB(1, 2, 3));
+    SetBkColor(context, RGB(4, 5, 6));
+    LRESULT brush = SendMessageW(MainWindow, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(context),
+                                 reinterpret_cast<LPARAM>(line));
+    EXPECT_EQ(brush, reinterpret_cast<LRESULT>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(GetTextColor(context), RGB(255, 0, 0));
+    EXPECT_EQ(GetBkColor(context), RGB(0, 0, 0));
+  }
+  SetTextColor(context, RGB(1, 2, 3));
+  EXPECT_EQ(SendMessageW(MainWindow, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(context),
+                         reinterpret_cast<LPARAM>(other)),
+            0);
+  EXPECT_EQ(GetTextColor(context), RGB(1, 2, 3));
+  ReleaseDC(MainWindow, context);
+  DestroyWindow(other);
 }
 
 // Turning the screen to a new class builds the face for it; another setting change, or a

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "base/device.h"
 #include "platform/display/display_fixture.h"
 #include "support/device_log_reader.h"
+#include "support/host_program.h"
 
 namespace corv::testing {
 namespace {
@@ -137,6 +139,24 @@ TEST_F(ScreenVerbsTest, ShotWritesTheMainProgramsScreenAtItsSize) {
   // Nothing is left in the shots folder.
   std::error_code error;
   EXPECT_TRUE(std::filesystem::is_empty(device_.folder() / "run" / "shots", error));
+}
+
+TEST_F(ScreenVerbsTest, ShotsLeftBehindByAnEarlierCommandAreRemoved) {
+  ASSERT_NE(start_peer({"Corvane"}), 0);
+  std::filesystem::path shots = device_.folder() / "run" / "shots";
+  std::filesystem::create_directories(shots);
+  std::filesystem::path stale = shots / "shot-00000000deadbeef.png";
+  write_host_file(stale, "a screen nobody took");
+  std::filesystem::last_write_time(
+      stale, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+  std::filesystem::path fresh = shots / "shot-00000000feedface.png";
+  write_host_file(fresh, "a screen being taken away now");
+
+  std::filesystem::path shot = device_.folder() / "out.png";
+  CommandRun run = corv({"shot", shot.string()});
+  ASSERT_EQ(run.exit_code, 0) << run.error;
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(fresh)) << "a shot of another command is left to it";
 }
 
 TEST_F(ScreenVerbsTest, ScreenResizesRunningProgramsAndTheNextShot) {

@@ -169,7 +169,7 @@ TEST_F(DeviceScriptTest, TheVerbListNamesEveryVerbOfTheDeviceCommand) {
     EXPECT_TRUE(listed_set.count(usage)) << "verbs.txt lacks: " << usage;
     device_verbs.insert(usage.substr(0, usage.find(' ')));
   }
-  const std::set<std::string> script_verbs{"build", "test", "bench", "help"};
+  const std::set<std::string> script_verbs{"build", "test", "bench", "fuzz", "help"};
   for (const std::string& usage : listed) {
     std::string verb = usage.substr(0, usage.find(' '));
     EXPECT_TRUE(device_verbs.count(verb) || script_verbs.count(verb)) << "nobody serves " << verb;

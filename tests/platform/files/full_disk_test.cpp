@@ -53,10 +53,11 @@ struct VerbRun {
   std::string error;
 };
 
-// Runs the device command as on a full disk; its standard error comes back through a pipe,
-// which the limit does not touch.
-VerbRun run_on_full_disk(const std::vector<std::string>& arguments) {
-  std::vector<std::string> line = {std::string(CORV_BUILD_DIR) + "/tools/corv-device"};
+// Runs a program (the device command unless named) as on a disk with room for `room`
+// bytes a file; its standard error comes back through a pipe, which the limit does not touch.
+VerbRun run_on_full_disk(const std::vector<std::string>& arguments, rlim_t room = kFullDiskBytes,
+                         const std::string& program = CORV_BUILD_DIR "/tools/corv-device") {
+  std::vector<std::string> line = {program};
   line.insert(line.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& argument : line) argv.push_back(argument.data());
@@ -69,7 +70,7 @@ VerbRun run_on_full_disk(const std::vector<std::string>& arguments) {
     ::close(pipe_ends[0]);
     ::close(pipe_ends[1]);
     ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{kFullDiskBytes, kFullDiskBytes};
+    rlimit limit{room, room};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     ::execv(argv[0], argv.data());
     ::_exit(127);
@@ -130,6 +131,16 @@ TEST_F(FullDiskTest, VerbsThatChangeDeviceConfSayTheyFailedAndKeepTheOldFile) {
     EXPECT_EQ(conf(), before_);
     expect_no_leftovers();
   }
+}
+
+TEST_F(FullDiskTest, AProgramDoesNotStartWhenTheRunFolderCannotBeWritten) {
+  VerbRun run = run_on_full_disk({}, 0, CORV_RECORDER);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.error.find("run folder"), std::string::npos) << run.error;
+  EXPECT_NE(run.error.find("cannot be written"), std::string::npos) << run.error;
+  // It never got as far as recording itself.
+  std::error_code error;
+  EXPECT_TRUE(fs::is_empty(device_.folder() / "run" / "programs", error) || error);
 }
 
 TEST_F(FullDiskTest, CallsReportTheFailureAndKeepTheOldValues) {
