@@ -29,6 +29,8 @@ constexpr auto kSettingsRefresh = std::chrono::milliseconds(250);
 // Silent blocks mixed after the last sounding one before the output closes: SDL and the
 // sound servers hold a block or two, and closing drops what they hold.
 constexpr int kDrainBlocks = 4;
+// How long the output stays open after a beep: the ring that follows comes a second later.
+constexpr auto kOutputKeptAfterBeep = std::chrono::milliseconds(1500);
 
 FSOUND_STREAM* handle_of(uintptr_t id) { return reinterpret_cast<FSOUND_STREAM*>(id); }
 uintptr_t id_of(FSOUND_STREAM* handle) { return reinterpret_cast<uintptr_t>(handle); }
@@ -222,7 +224,9 @@ void Engine::mix(float* out, size_t frames) {
     std::lock_guard lock(mutex_);
     if (sounding_locked()) {
       silent_blocks_ = 0;
-    } else if (silent_blocks_ < kDrainBlocks && ++silent_blocks_ == kDrainBlocks) {
+    } else if (silent_blocks_ < kDrainBlocks &&
+               std::chrono::steady_clock::now() >= keep_output_until_ &&
+               ++silent_blocks_ == kDrainBlocks) {
       // The block that held the last samples has been followed by enough silence to push
       // it through SDL's and the sound server's buffers.
       drained_ = true;
@@ -334,9 +338,12 @@ bool Engine::initialise(int max_channels) {
     set_last_error(FMOD_ERR_INIT);
     return false;
   }
-  std::lock_guard lock(mutex_);
-  max_channels_ = std::clamp(max_channels, 1, kSoftwareChannels);
-  fsound_open_ = true;
+  {
+    std::lock_guard lock(mutex_);
+    max_channels_ = std::clamp(max_channels, 1, kSoftwareChannels);
+    fsound_open_ = true;
+  }
+  LogLine("sound.init").add("rate", output_rate()).write();
   return true;
 }
 
@@ -436,19 +443,13 @@ int Engine::play(int channel, FSOUND_STREAM* handle) {
   int target = -1;
   {
     std::lock_guard output_lock(output_mutex_);
-    {
-      std::lock_guard lock(mutex_);
-      if (!fsound_open_) {
-        set_last_error(FMOD_ERR_UNINITIALIZED);
-        return -1;
-      }
-      if (!find(handle)) return -1;
-    }
-    if (!start_output_locked()) {
-      set_last_error(FMOD_ERR_PLAY);
+    // The stream goes on its channel before the output starts, so that a starting output's
+    // first block already carries it (the rate is kept while FSOUND is initialised).
+    std::unique_lock lock(mutex_);
+    if (!fsound_open_) {
+      set_last_error(FMOD_ERR_UNINITIALIZED);
       return -1;
     }
-    std::lock_guard lock(mutex_);
     std::shared_ptr<Stream> stream = find(handle);
     if (!stream || output_rate_ == 0) return -1;
     if (stream->channel >= 0) channels_[stream->channel] = Channel{};
@@ -476,6 +477,15 @@ int Engine::play(int channel, FSOUND_STREAM* handle) {
     // stopped before the mixer sees it.
     silent_blocks_ = 0;
     device_path = stream->device_path;
+    lock.unlock();
+    if (!start_output_locked()) {
+      lock.lock();
+      if (stream->channel == target) channels_[target] = Channel{};
+      stream->channel = -1;
+      ++stream->generation;
+      set_last_error(FMOD_ERR_PLAY);
+      return -1;
+    }
   }
   LogLine("sound.play")
       .add("path", device_path)
@@ -635,6 +645,9 @@ bool Engine::beep() {
     if (!start_output_locked()) return false;
     std::lock_guard lock(mutex_);
     rate = output_rate_;
+    // The programs ring a second after their beep: the output stays running meanwhile, so
+    // the ring neither waits for it to open nor for a silent first block.
+    keep_output_until_ = std::chrono::steady_clock::now() + kOutputKeptAfterBeep;
   }
   bool ok = play_on_extra_channel(kBeepChannel, std::make_unique<BeepDecoder>(rate), u"", false);
   LogLine("sound.beep").add("ok", ok).write();

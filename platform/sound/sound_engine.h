@@ -19,6 +19,8 @@
 //   once a few silent blocks have followed the last sounding one (the tail of the sound has
 //   then left SDL's buffers) and opens it again at the same rate when a channel starts; the
 //   engine keeps its rate between FSOUND_Init and FSOUND_Close, so open streams stay valid.
+//   A stream is put on its channel before the output starts, so the first block carries
+//   it; after a beep the output stays open for the ring that follows a second later.
 // - The notifier thread (started with the first output, living as long as the process)
 //   calls end callbacks without any lock held, so a callback may sleep and may call every
 //   FSOUND function. It also closes the output when the mixer reports it drained, and while
@@ -149,6 +151,8 @@ class Engine {
   bool output_running_ = false;  // device_ is open
   int silent_blocks_ = 0;        // blocks mixed since one last had a channel sounding
   bool drained_ = false;         // the mixer asks the notifier to close the output
+  // Silent blocks do not count towards closing the output before this: a ring follows.
+  std::chrono::steady_clock::time_point keep_output_until_{};
   int max_channels_ = kSoftwareChannels;
   uintptr_t next_id_ = 1;  // handles are numbers, never addresses, and never reused
   std::map<uintptr_t, std::shared_ptr<Stream>> streams_;

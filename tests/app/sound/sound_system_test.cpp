@@ -21,7 +21,7 @@ bool EngineOpen(const std::u16string& tone) {
   return true;
 }
 
-size_t EngineStarts() { return log_lines("sound.output").size(); }
+size_t EngineStarts() { return log_lines("sound.init").size(); }
 
 TEST_F(SoundSystemTest, EngineClosesOnceWhenItsLastUserLeaves) {
   std::u16string tone = make_tone("tone.wav", 0.1);
