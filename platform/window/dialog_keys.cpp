@@ -21,6 +21,11 @@ void move_focus(HWND dialog, HWND from, bool backwards) {
   if (next == nullptr || next == from) return;
   SetFocus(next);
   if (auto state = dialog_state(dialog)) state->focus = next;
+  // An edit reached by the keys has its whole text selected, so typing replaces it and one
+  // Back clears it, as the dialog manager does for controls that take a selection.
+  if ((SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0) {
+    SendMessageW(next, EM_SETSEL, 0, -1);
+  }
 }
 
 // Enter: the focus push button, else the default push button, else IDOK.

@@ -182,6 +182,36 @@ TEST_F(ControlDialogTest, TextAndSelectionMessagesAnswerAsDocumented) {
   DestroyWindow(edit);
 }
 
+// Reached by the keys, the edit's old text is selected whole: typing replaces it and a
+// single Back clears it, so a user need not erase a default name letter by letter.
+TEST_F(ControlDialogTest, AnEditReachedByTheKeysHasItsTextSelected) {
+  struct Case {
+    const char* what;
+    std::function<void()> input;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {"typing replaces", typed(u"Подъём"), u"Подъём"},
+      {"one Back clears", typed(u"\b"), u""},
+  };
+  for (const Case& row : cases) {
+    std::u16string text;
+    auto start = [] {
+      SetWindowTextW(ControlDialogTest::item(NameId), u"БезИмени");
+      SetFocus(ControlDialogTest::item(CheckId));
+    };
+    auto read = [&] {
+      WCHAR buffer[64] = {};
+      GetWindowTextW(ControlDialogTest::item(NameId), buffer, 64);
+      text = buffer;
+    };
+    EXPECT_EQ(open_controls(name_dialog(), {start, pressed({VK_UP}), row.input, read,
+                                            [] { EndDialog(DialogTest::dialog, IDOK); }}),
+              IDOK);
+    EXPECT_EQ(text, row.text) << row.what;
+  }
+}
+
 TEST_F(ControlDialogTest, UpAndDownLeaveTheEditForTheNextControl) {
   std::vector<int> focus;
   auto note = [&] { focus.push_back(GetDlgCtrlID(GetFocus())); };
