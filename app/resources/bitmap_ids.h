@@ -52,3 +52,9 @@ constexpr WORD BitmapRingClockSmall = 324;  // 125 x 134
 // The sound chooser's small icons, two 16 x 16 images side by side (not tinted): 0 a file
 // under the documents folder, 1 a file on a storage card.
 constexpr WORD BitmapChooserIcons = 323;  // 32 x 16
+
+// The TimeSpinner's pictures (not tinted), drawn on the dialogs' white: the colon between
+// the hours and the minutes, and the arrows left of the rows of up and down buttons.
+constexpr WORD BitmapSpinnerColon = 131;      // 17 x 16
+constexpr WORD BitmapSpinnerUpArrow = 134;    // 9 x 9
+constexpr WORD BitmapSpinnerDownArrow = 135;  // 9 x 9

@@ -22,6 +22,12 @@ constexpr UINT MenuBarAbout = 314;
 // The alarm settings.
 constexpr WORD DialogAlarmSettings = 177;
 
+// The snooze time and the countdown, each on a TimeSpinner.
+constexpr WORD DialogSnoozeTime = 132;
+constexpr WORD DialogCountdown = 195;
+// The countdown dialog's soft keys: "Старт" (command 1065) and cancel (command 2).
+constexpr UINT MenuBarCountdown = 316;
+
 // The settings dialogs' soft keys: OK (command 1) and cancel (command 2).
 constexpr UINT MenuBarOkCancel = 313;
 

@@ -10,6 +10,7 @@
 #include "app/resources/menu_bars.h"
 #include "app/resources/ring_dialog_templates.h"
 #include "app/resources/sound_chooser_template.h"
+#include "app/resources/spinner_dialog_templates.h"
 #include "app/resources/string_table.h"
 #include "corv/resources.h"
 
@@ -30,6 +31,7 @@ const std::vector<DialogTemplate>& ProgramDialogs() {
         {AlarmDialogTemplates, AlarmDialogTemplateCount},
         {GeneralSettingsTemplates, GeneralSettingsTemplateCount},
         {&ChimeDialogTemplate, 1},
+        {SpinnerDialogTemplates, SpinnerDialogTemplateCount},
         {&SoundChooserTemplate, 1},
     };
     std::vector<DialogTemplate> all;

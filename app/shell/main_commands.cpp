@@ -4,9 +4,12 @@
 
 #include "app/dialogs/about_dialog.h"
 #include "app/dialogs/chime_dialog.h"
+#include "app/dialogs/countdown_dialog.h"
 #include "app/dialogs/dialog_frame.h"
 #include "app/dialogs/general_settings_dialog.h"
+#include "app/dialogs/snooze_dialog.h"
 #include "app/resources/command_ids.h"
+#include "app/resources/countdown_dialog_ids.h"
 #include "app/resources/dialog_ids.h"
 #include "app/shell/clock_face.h"
 #include "app/shell/clock_layout.h"
@@ -23,12 +26,6 @@
 #include "corv/text.h"
 
 namespace {
-
-// Templates of the settings dialogs that come with their own procedures.
-constexpr WORD DialogSnoozeTime = 132;
-constexpr WORD DialogCountdown = 195;
-// The countdown dialog's "Старт".
-constexpr INT_PTR CountdownStarted = 1065;
 
 constexpr WCHAR ManagerClassAndTitle[] = u"Corvmgr";
 
@@ -112,18 +109,17 @@ void SilenceAll(HWND window) {
   InvalidateRect(window, &icon, FALSE);
 }
 
-// The countdown dialog comes with its own procedure; until then nothing opens.
+// "Старт" hands the countdown over: its end is registered, and the face counts down to it.
 void Countdown(HWND) {
-  if (RunDialogRedrawn(DialogCountdown, nullptr) != CountdownStarted) return;
+  if (RunDialogRedrawn(DialogCountdown, CountdownDialog) != CountdownStartCommand) return;
   ScheduleCountdown(MainWindow);
   Settings.Countdown = 1;
   SaveCountdownSettings();
   SetOperatingMode(ModeCountdown);
 }
 
-// The snooze time dialog comes with its own procedure; until then nothing opens.
 void SnoozeTime(HWND) {
-  if (RunDialogRedrawn(DialogSnoozeTime, nullptr) == IDOK) SaveSettings();
+  if (RunDialogRedrawn(DialogSnoozeTime, SnoozeDialog) == IDOK) SaveSettings();
 }
 
 // The one dialog without the redraws.

@@ -423,6 +423,44 @@ Rgb shaded_red(double dx, double dy, double radius) {
   return mix(colour, Glint, glint);
 }
 
+// ---- The TimeSpinner's pictures --------------------------------------------------------------
+
+// Drawn like the clock elements, with hard edges and no in-between tones, but in the
+// dialogs' black on their white, since the dialogs are not tinted.
+constexpr Colour DialogWhite = 0xFFFFFF;
+constexpr Colour DialogInk = 0x000000;
+
+Canvas white_canvas(int width, int height) {
+  Canvas canvas(width, height);
+  canvas.fill([](double, double) { return true; }, DialogWhite);
+  return canvas;
+}
+
+// Two square dots one above the other, centred, between the hours and the minutes.
+Canvas spinner_colon(int width, int height) {
+  Canvas canvas = white_canvas(width, height);
+  double side = std::round(height * 0.25);
+  double left = std::round((width - side) / 2);
+  for (double top : {std::round(height * 0.16), std::round(height * 0.84 - side)}) {
+    canvas.fill(
+        [=](double x, double y) {
+          return x >= left && x < left + side && y >= top && y < top + side;
+        },
+        DialogInk);
+  }
+  return canvas;
+}
+
+// A filled triangle pointing up or down, filling the picture's width.
+Canvas spinner_arrow(int width, int height, bool up) {
+  Canvas canvas = white_canvas(width, height);
+  double base = up ? height - 1.0 : 1.0;
+  double tip = up ? 1.0 : height - 1.0;
+  fill_polygon(canvas, {{0.5, base}, {width - 0.5, base}, {width / 2.0, tip}}, Slant{0, 0},
+               DialogInk);
+  return canvas;
+}
+
 // ---- The sound chooser's icons --------------------------------------------------------------
 
 // Two 16 x 16 icons side by side on the list's white, drawn smooth like the ringing clock
@@ -888,6 +926,11 @@ std::vector<Picture> draw_all() {
 
   // The sound chooser's list: a file on the device, a file on a storage card.
   pictures.push_back({BitmapChooserIcons, "sound chooser icons", chooser_icons()});
+
+  // The TimeSpinner of the countdown, snooze and sleep dialogs.
+  pictures.push_back({BitmapSpinnerColon, "spinner colon", spinner_colon(17, 16)});
+  pictures.push_back({BitmapSpinnerUpArrow, "spinner up arrow", spinner_arrow(9, 9, true)});
+  pictures.push_back({BitmapSpinnerDownArrow, "spinner down arrow", spinner_arrow(9, 9, false)});
   return pictures;
 }
 
