@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstddef>
 #include <cerrno>
+#include <cstddef>
 #include <deque>
 #include <map>
 #include <memory>
@@ -217,8 +217,7 @@ void enqueue_posted(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   enqueue_posted_from(0, window, message, wparam, lparam);
 }
 
-bool enqueue_posted_from(uint64_t peer, HWND window, UINT message, WPARAM wparam,
-                         LPARAM lparam) {
+bool enqueue_posted_from(uint64_t peer, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   PostedQueue& queue = posted_queue();
   std::lock_guard lock(queue.mutex);
   if (peer != 0) {

@@ -26,8 +26,7 @@ void enqueue_posted(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 constexpr size_t PostedQuotaPerPeer = 10000;
 // Queues a post that arrived from a peer (peer: its connection's serial, not 0); false,
 // and nothing queued, when that peer already has its quota waiting.
-bool enqueue_posted_from(uint64_t peer, HWND window, UINT message, WPARAM wparam,
-                         LPARAM lparam);
+bool enqueue_posted_from(uint64_t peer, HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // How many posted messages are waiting.
 size_t posted_count();
 // Drops what is queued for a window and its timers, as it is destroyed.
