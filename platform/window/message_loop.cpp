@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <deque>
 #include <map>
 #include <memory>
@@ -30,6 +31,10 @@ constexpr int EventsPerWait = 8;
 struct PostedQueue {
   std::mutex mutex;
   std::deque<MSG> messages;
+  // Which peer connection posted each queued message (0: this process), beside messages,
+  // and how many each peer has queued.
+  std::deque<uint64_t> sources;
+  std::map<uint64_t, size_t> per_peer;
   std::thread::id ui_thread;  // the thread that first waited for messages
   bool ui_thread_known = false;
   int wake = -1;  // eventfd: written when another thread posts
@@ -131,7 +136,12 @@ bool take_posted(HWND filter, UINT filter_min, UINT filter_max, bool remove, MSG
     if (!window_matches(filter, at->hwnd)) continue;
     *message = *at;
     message->time = GetTickCount();
-    if (remove) queue.messages.erase(at);
+    if (remove) {
+      auto source = queue.sources.begin() + (at - queue.messages.begin());
+      if (*source != 0 && --queue.per_peer[*source] == 0) queue.per_peer.erase(*source);
+      queue.sources.erase(source);
+      queue.messages.erase(at);
+    }
     return true;
   }
   return false;
@@ -204,14 +214,31 @@ bool filter_valid(HWND filter) { return filter == nullptr || find_window(filter)
 }  // namespace
 
 void enqueue_posted(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  enqueue_posted_from(0, window, message, wparam, lparam);
+}
+
+bool enqueue_posted_from(uint64_t peer, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   PostedQueue& queue = posted_queue();
   std::lock_guard lock(queue.mutex);
+  if (peer != 0) {
+    size_t& queued = queue.per_peer[peer];
+    if (queued >= PostedQuotaPerPeer) return false;
+    ++queued;
+  }
   queue.messages.push_back(MSG{window, message, wparam, lparam, 0, {}});
+  queue.sources.push_back(peer);
   bool other_thread = queue.ui_thread_known && queue.ui_thread != std::this_thread::get_id();
   if (other_thread && queue.wake >= 0) {
     uint64_t one = 1;
     (void)::write(queue.wake, &one, sizeof one);
   }
+  return true;
+}
+
+size_t posted_count() {
+  PostedQueue& queue = posted_queue();
+  std::lock_guard lock(queue.mutex);
+  return queue.messages.size();
 }
 
 void forget_window(HWND window) {
@@ -219,7 +246,13 @@ void forget_window(HWND window) {
   std::erase_if(state.timers, [window](const Timer& timer) { return timer.window == window; });
   PostedQueue& queue = posted_queue();
   std::lock_guard lock(queue.mutex);
-  std::erase_if(queue.messages, [window](const MSG& queued) { return queued.hwnd == window; });
+  for (size_t at = queue.messages.size(); at-- > 0;) {
+    if (queue.messages[at].hwnd != window) continue;
+    uint64_t source = queue.sources[at];
+    if (source != 0 && --queue.per_peer[source] == 0) queue.per_peer.erase(source);
+    queue.messages.erase(queue.messages.begin() + static_cast<std::ptrdiff_t>(at));
+    queue.sources.erase(queue.sources.begin() + static_cast<std::ptrdiff_t>(at));
+  }
 }
 
 void watch_descriptor(int descriptor, std::function<void()> on_ready) {

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 
 #include "corv/window.h"
@@ -18,6 +20,15 @@ using Clock = std::chrono::steady_clock;
 
 // Queues a message (thread-safe; wakes the loop when another thread posts).
 void enqueue_posted(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// How many posts one peer process may have waiting here: past it, as a full queue does,
+// its posts are refused, so a flooding peer neither grows this process without bound nor
+// crowds out the posts of the others.
+constexpr size_t PostedQuotaPerPeer = 10000;
+// Queues a post that arrived from a peer (peer: its connection's serial, not 0); false,
+// and nothing queued, when that peer already has its quota waiting.
+bool enqueue_posted_from(uint64_t peer, HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// How many posted messages are waiting.
+size_t posted_count();
 // Drops what is queued for a window and its timers, as it is destroyed.
 void forget_window(HWND window);
 

@@ -138,8 +138,10 @@ void handle_packet(int descriptor, uint64_t serial, const Packet& packet) {
   }
   switch (packet.kind) {
     case PacketKind::Post:
+      // Past the peer's quota the post is dropped, as a full queue refuses it.
       if (ours) {
-        enqueue_posted(masked(window), packet.message, static_cast<WPARAM>(packet.wparam), lparam);
+        (void)enqueue_posted_from(serial, masked(window), packet.message,
+                                  static_cast<WPARAM>(packet.wparam), lparam);
       }
       return;
     case PacketKind::Send: {

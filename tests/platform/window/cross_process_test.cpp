@@ -17,6 +17,7 @@
 #include "base/socket_address.h"
 #include "base/unicode.h"
 #include "platform/window/window_fixture.h"
+#include "window/message_loop.h"
 #include "window/window_protocol.h"
 #include "window/window_registry.h"
 #include "window/window_system.h"
@@ -320,6 +321,52 @@ TEST_F(CrossProcessTest, APeerThatNeverReadsItsAnswersIsDroppedAndTheProgramGoes
   }
   ::close(flooder);
   EXPECT_TRUE(closed);
+}
+
+TEST_F(CrossProcessTest, APeerFloodingPostsIsHeldToItsQuotaAndOthersStillGetThrough) {
+  HWND peer = start_peer();
+  ASSERT_NE(peer, nullptr);
+  HWND asker = make_window(u"Asker");
+  sockaddr_un address{};
+  socklen_t length =
+      socket_address_for(window::windows_folder() / std::to_string(::getpid()), address);
+  int flooder = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(::connect(flooder, reinterpret_cast<sockaddr*>(&address), length), 0);
+  window_protocol::Packet post{window_protocol::PacketKind::Post, PeerPosted,
+                               reinterpret_cast<uintptr_t>(asker), 1, 2};
+  // Posts that nobody takes from the queue: read off the socket, never dispatched.
+  auto flood = [&](size_t count) {
+    for (size_t sent = 0; sent < count;) {
+      if (::send(flooder, &post, sizeof post, MSG_NOSIGNAL) == sizeof post) {
+        ++sent;
+      } else if (errno == EAGAIN) {
+        window::serve_descriptors(0);
+      } else {
+        ADD_FAILURE() << "the flooding connection broke: " << std::strerror(errno);
+        return;
+      }
+    }
+    window::serve_descriptors(0);
+  };
+  flood(window::PostedQuotaPerPeer + 5000);
+  EXPECT_EQ(window::posted_count(), window::PostedQuotaPerPeer);
+
+  // Another peer's post is still queued beside the full quota.
+  ASSERT_TRUE(PostMessageW(peer, PeerAskBack, reinterpret_cast<WPARAM>(asker), 0));
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (window::posted_count() == window::PostedQuotaPerPeer &&
+         std::chrono::steady_clock::now() < until) {
+    window::serve_descriptors(10);
+  }
+  flood(1000);
+  EXPECT_EQ(window::posted_count(), window::PostedQuotaPerPeer + 1);
+  ::close(flooder);
+  seen.clear();
+  pump();
+  size_t back = 0;
+  for (const SeenMessage& message : seen) back += message.message == PeerPostedBack ? 1 : 0;
+  EXPECT_EQ(back, 1u);
+  EXPECT_EQ(window::posted_count(), 0u);
 }
 
 TEST_F(CrossProcessTest, ADeviceWithALongPathStillConnectsItsPrograms) {
