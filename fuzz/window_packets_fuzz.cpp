@@ -29,8 +29,8 @@ struct FuzzDevice {
     window_class.lpfnWndProc = quiet_procedure;
     window_class.lpszClassName = u"FuzzClass";
     RegisterClassW(&window_class);
-    window = CreateWindowExW(0, u"FuzzClass", u"Fuzz", 0, 0, 0, 10, 10, nullptr, nullptr,
-                             nullptr, nullptr);
+    window = CreateWindowExW(0, u"FuzzClass", u"Fuzz", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                             nullptr);
   }
   ~FuzzDevice() {
     corv::window::stop_listening();
