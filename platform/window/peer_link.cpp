@@ -306,6 +306,10 @@ void stop_listening() {
   state.owner = 0;
 }
 
+void handle_peer_packet(int descriptor, uint64_t serial, const Packet& packet) {
+  handle_packet(descriptor, serial, packet);
+}
+
 BOOL post_to_process(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   Packet packet{PacketKind::Post, message, handle_value(window), wparam, lparam};
   return deliver(handle_process(window), packet) ? TRUE : FALSE;

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "corv/window.h"
+#include "window/window_protocol.h"
 
 namespace corv::window {
 
@@ -16,6 +17,10 @@ namespace corv::window {
 bool ensure_listening();
 // Stops listening and removes this process's socket and list (at exit).
 void stop_listening();
+
+// Acts on one packet read from the accepted connection descriptor (serial: its serial, to
+// answer only the connection that asked), as the socket's reader does.
+void handle_peer_packet(int descriptor, uint64_t serial, const window_protocol::Packet& packet);
 
 // FALSE when the window's process is gone or refuses us.
 BOOL post_to_process(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
