@@ -24,8 +24,9 @@ std::filesystem::path device_run_folder();  // run/: sockets and pid files, mode
 // Creates the folder and its root/ and run/ when missing.
 void ensure_device_folder();
 // From now on this process never makes the device folder itself: ensure_device_folder
-// only adds root/ and run/ to a folder that is there. For the notification service, which
-// must end with its device rather than bring a removed one back.
+// only adds root/ and run/ to a folder that is there. For the notification service and
+// the device's programs, which must end with their device rather than bring a removed one
+// back.
 void never_create_device_folder();
 
 // The device's own properties, read from device.conf ("key = value" lines, '#' comments).

@@ -47,6 +47,9 @@ int main(int argc, char** argv) {
   corv::refuse_unwritable_run_folder(argc > 0 ? argv[0] : "corvane");
   corv::close_windows_on_termination();
   record_program();
+  // The device folder exists now; a program never makes it again once it has gone (a test's
+  // or a user's removed device), not even for its last log line.
+  corv::never_create_device_folder();
   std::string command_line;
   for (int index = 1; index < argc; ++index) {
     if (index > 1) command_line += ' ';

@@ -102,6 +102,33 @@ TEST_F(CreateProcessTest, ARunningProgramIsStillActiveUntilItEnds) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
+// A program whose device is removed while it runs (a test's teardown, a user's rm -r)
+// does not bring the folder back with its last log line.
+TEST_F(CreateProcessTest, AProgramWhoseDeviceWentDoesNotMakeItAgain) {
+  fs::path outside = fs::temp_directory_path() / ("corv-hold-" + std::to_string(::getpid()));
+  fs::create_directories(outside);
+  fs::path hold = outside / "hold";
+  fs::path started = outside / "started.txt";
+  ::setenv("CORV_RECORDER_HOLD", hold.c_str(), 1);
+  ::setenv("CORV_RECORDER_OUT", started.c_str(), 1);
+  PROCESS_INFORMATION information{};
+  ASSERT_TRUE(CreateProcessW(u"\\Windows\\recorder.exe", nullptr, nullptr, nullptr, FALSE, 0,
+                             nullptr, nullptr, nullptr, &information));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!fs::exists(started) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(fs::exists(started)) << "the program never started";
+
+  fs::remove_all(device_.folder());
+  testing::write_host_file(hold, "");
+  EXPECT_EQ(WaitForSingleObject(information.hProcess, INFINITE), WAIT_OBJECT_0);
+  CloseHandle(information.hThread);
+  CloseHandle(information.hProcess);
+  EXPECT_FALSE(fs::exists(device_.folder())) << "the ending program made its device again";
+  fs::remove_all(outside);
+}
+
 TEST_F(CreateProcessTest, LogsTheStartInTheStarterAndTheExitInTheProgram) {
   ::setenv("CORV_RECORDER_EXIT", "4", 1);
   std::u16string command_line = u"/ID:3";
