@@ -23,8 +23,9 @@ namespace {
 
 // The rate asked for when the driver does not tell its own (the disk and dummy drivers).
 constexpr int kFallbackRate = 48000;
-// Frames per output block: about 21 ms at 48 kHz.
-constexpr Uint16 kBlockFrames = 1024;
+// The longest output block: a sound that starts on a running output waits for the block
+// being played, so blocks are short; 512 frames at 44.1 and 48 kHz.
+constexpr double kLongestBlockSeconds = 0.0125;
 constexpr auto kSettingsRefresh = std::chrono::milliseconds(250);
 // Silent blocks mixed after the last sounding one before the output closes: SDL and the
 // sound servers hold a block or two, and closing drops what they hold.
@@ -63,6 +64,13 @@ void apply_device_audio_driver(const DeviceConfig& config) {
   if (!config.audio_file.empty()) SDL_setenv("SDL_DISKAUDIOFILE", config.audio_file.c_str(), 1);
 }
 
+// Frames per output block at `rate`: the largest power of two within kLongestBlockSeconds.
+Uint16 block_frames(int rate) {
+  Uint16 frames = 64;
+  while (frames < 8192 && 2.0 * frames <= kLongestBlockSeconds * rate) frames *= 2;
+  return frames;
+}
+
 bool muting_profile(const std::string& profile) {
   return profile == "vibrate" || profile == "silent";
 }
@@ -79,7 +87,7 @@ Engine& Engine::instance() {
 
 // ---- Output ---------------------------------------------------------------------------
 
-bool Engine::start_output_locked() {
+bool Engine::start_output_locked(int wanted_rate) {
   refresh_settings();
   if (device_ != 0) return true;
   route_library_messages();
@@ -90,39 +98,45 @@ bool Engine::start_output_locked() {
   if (request == failed_request_ && std::chrono::steady_clock::now() < retry_output_at_) {
     return false;
   }
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    output_failed_locked(request, SDL_GetError());
-    return false;
+  if (!audio_initialised_) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      output_failed_locked(request, SDL_GetError());
+      return false;
+    }
+    audio_initialised_ = true;
   }
   int kept_rate = 0;
   {
     std::lock_guard lock(mutex_);
     kept_rate = output_rate_;
   }
+  // The stream that starts the output decides its rate, so that a stream alone is never
+  // converted; without one, the rate it last ran at, else the device's own. The device may
+  // answer with another rate (SDL then says which), and the streams convert to that: SDL
+  // itself never converts rates. The format and channel count stay ours and SDL converts
+  // them if the device needs others.
   SDL_AudioSpec wanted{};
-  wanted.freq = kept_rate;
-  int flags = SDL_AUDIO_ALLOW_SAMPLES_CHANGE;
-  if (kept_rate == 0) {
-    // A first opening follows the device's rate, so SDL never converts rates; the format
-    // and channel count stay ours and SDL converts them if the device needs another.
-    // Reopened while streams exist, the output keeps their rate.
+  wanted.freq = wanted_rate > 0 ? wanted_rate : kept_rate;
+  if (wanted.freq <= 0) {
     SDL_AudioSpec native{};
     wanted.freq = kFallbackRate;
     if (SDL_GetDefaultAudioInfo(nullptr, &native, 0) == 0 && native.freq > 0) {
       wanted.freq = native.freq;
     }
-    flags |= SDL_AUDIO_ALLOW_FREQUENCY_CHANGE;
   }
   wanted.format = AUDIO_F32SYS;
   wanted.channels = 2;
-  wanted.samples = kBlockFrames;
+  wanted.samples = block_frames(wanted.freq);
   wanted.callback = &Engine::audio_callback;
   wanted.userdata = this;
   SDL_AudioSpec obtained{};
-  SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, flags);
+  SDL_AudioDeviceID device =
+      SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
+                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
   if (device == 0) {
     output_failed_locked(request, SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audio_initialised_ = false;
     return false;
   }
   failed_request_.clear();
@@ -136,6 +150,11 @@ bool Engine::start_output_locked() {
     drained_ = false;
     start_notifier = !notifier_started_;
     notifier_started_ = true;
+    // SDL calls the mixer only once the device is unpaused below, so every stream on a
+    // channel plays at the new rate from the first block.
+    for (int index = 0; index < kChannelCount; ++index) {
+      set_channel_rate_locked(index, obtained.freq);
+    }
   }
   // The notifier may be sleeping without a timeout; while the output runs it refreshes.
   notice_ready_.notify_one();
@@ -150,8 +169,21 @@ bool Engine::start_output_locked() {
       .add("ok", true)
       .add("driver", SDL_GetCurrentAudioDriver())
       .add("rate", obtained.freq)
+      .add("block", obtained.samples)
       .write();
   return true;
+}
+
+void Engine::set_channel_rate_locked(int index, int rate) {
+  Channel& channel = channels_[index];
+  if (!channel.stream || channel.stream->set_output_rate(rate)) return;
+  // No converter for this pair of rates: the stream ends here, as if it had played out.
+  Stream& stream = *channel.stream;
+  notices_.push_back(
+      Notice{index < kSoftwareChannels ? stream.id : 0, stream.generation, stream.device_path});
+  stream.channel = -1;
+  if (index >= kSoftwareChannels) retired_.push_back(std::move(channel.stream));
+  channel = Channel{};
 }
 
 void Engine::output_failed_locked(const std::string& request, const std::string& reason) {
@@ -171,17 +203,24 @@ void Engine::output_failed_locked(const std::string& request, const std::string&
       .write();
 }
 
+void Engine::close_device_locked() {
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);  // waits for the audio thread's current block
+  device_ = 0;
+  std::lock_guard lock(mutex_);
+  output_running_ = false;
+}
+
 void Engine::close_output_locked() {
   // Also with the device already closed: FSOUND_Close then forgets the kept rate.
-  if (device_ != 0) {
-    SDL_CloseAudioDevice(device_);  // waits for the audio thread's current block
+  close_device_locked();
+  if (audio_initialised_) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    device_ = 0;
+    audio_initialised_ = false;
   }
   std::vector<std::shared_ptr<Stream>> dropped;
   {
     std::lock_guard lock(mutex_);
-    output_running_ = false;
     if (!fsound_open_) output_rate_ = 0;
     for (int channel : {kOneShotChannel, kBeepChannel}) {
       dropped.push_back(std::move(channels_[channel].stream));
@@ -334,7 +373,7 @@ bool Engine::initialise(int max_channels) {
   if (fsound_open_) return true;
   // Opened to learn the rate and that a driver works; with nothing to play it drains and
   // closes again at once.
-  if (!start_output_locked()) {
+  if (!start_output_locked(0)) {
     set_last_error(FMOD_ERR_INIT);
     return false;
   }
@@ -386,12 +425,12 @@ FSOUND_STREAM* Engine::open_stream(const char* path, unsigned int mode) {
     return refuse(FMOD_ERR_INVALID_PARAM, "path does not convert", u"");
   }
   std::u16string device_path(wide);
-  int rate = 0;
+  bool initialised = false;
   {
     std::lock_guard lock(mutex_);
-    if (fsound_open_) rate = output_rate_;
+    initialised = fsound_open_;
   }
-  if (rate == 0) return refuse(FMOD_ERR_UNINITIALIZED, "not initialised", device_path);
+  if (!initialised) return refuse(FMOD_ERR_UNINITIALIZED, "not initialised", device_path);
   std::optional<std::filesystem::path> host = host_path_for(device_path);
   if (!host) return refuse(FMOD_ERR_FILE_NOTFOUND, "bad path", device_path);
   std::error_code error;
@@ -410,15 +449,13 @@ FSOUND_STREAM* Engine::open_stream(const char* path, unsigned int mode) {
   }
   FileKind kind = decoder->kind();
   std::shared_ptr<Stream> stream =
-      Stream::create(std::move(decoder), rate, (mode & FSOUND_LOOP_NORMAL) != 0);
-  if (!stream) return refuse(FMOD_ERR_MEMORY, "no rate converter", device_path);
+      Stream::create(std::move(decoder), (mode & FSOUND_LOOP_NORMAL) != 0);
   stream->tags = read_tag_fields(*host, kind);
   stream->device_path = device_path;
   uintptr_t id = 0;
   {
     std::lock_guard lock(mutex_);
-    // The output may have been closed and opened at another rate meanwhile.
-    if (!fsound_open_ || output_rate_ != rate) {
+    if (!fsound_open_) {
       return refuse(FMOD_ERR_UNINITIALIZED, "closed meanwhile", device_path);
     }
     id = next_id_++;
@@ -443,15 +480,35 @@ int Engine::play(int channel, FSOUND_STREAM* handle) {
   int target = -1;
   {
     std::lock_guard output_lock(output_mutex_);
-    // The stream goes on its channel before the output starts, so that a starting output's
-    // first block already carries it (the rate is kept while FSOUND is initialised).
-    std::unique_lock lock(mutex_);
-    if (!fsound_open_) {
-      set_last_error(FMOD_ERR_UNINITIALIZED);
-      return -1;
+    // A stream that would sound alone on an output running at another rate (the output
+    // draining after the last sound, or opened by FSOUND_Init) has it opened again at its
+    // own rate instead of being converted. After a beep the ring's output stays as it is:
+    // a ring follows at once, and reopening would delay it.
+    bool reopen = false;
+    {
+      std::lock_guard lock(mutex_);
+      std::shared_ptr<Stream> stream = fsound_open_ ? find(handle) : nullptr;
+      reopen = stream && device_ != 0 && output_rate_ != stream->rate() &&
+               std::chrono::steady_clock::now() >= keep_output_until_ &&
+               std::none_of(channels_.begin(), channels_.end(), [&](const Channel& other) {
+                 return other.stream && other.stream != stream && !other.paused;
+               });
     }
+    if (reopen) close_device_locked();
+    // A play refused after that closing leaves nothing sounding: the output closes fully,
+    // as after a drain.
+    auto refuse = [&](std::unique_lock<std::mutex>& lock, FMOD_ERRORS error) {
+      if (error != FMOD_ERR_NONE) set_last_error(error);
+      lock.unlock();
+      if (reopen) close_output_locked();
+      return -1;
+    };
+    // The stream goes on its channel before the output starts, so that a starting output's
+    // first block already carries it.
+    std::unique_lock lock(mutex_);
+    if (!fsound_open_) return refuse(lock, FMOD_ERR_UNINITIALIZED);
     std::shared_ptr<Stream> stream = find(handle);
-    if (!stream || output_rate_ == 0) return -1;
+    if (!stream) return refuse(lock, FMOD_ERR_NONE);
     if (stream->channel >= 0) channels_[stream->channel] = Channel{};
     stream->channel = -1;
     if (channel == FSOUND_FREE) {
@@ -466,8 +523,12 @@ int Engine::play(int channel, FSOUND_STREAM* handle) {
       }
     }
     if (target < 0) {
-      set_last_error(channel == FSOUND_FREE ? FMOD_ERR_CHANNEL_ALLOC : FMOD_ERR_INVALID_PARAM);
-      return -1;
+      return refuse(lock, channel == FSOUND_FREE ? FMOD_ERR_CHANNEL_ALLOC : FMOD_ERR_INVALID_PARAM);
+    }
+    // On a running output the stream converts to its rate; an output that opens for it
+    // runs at the stream's own.
+    if (!stream->set_output_rate(device_ != 0 ? output_rate_ : stream->rate())) {
+      return refuse(lock, FMOD_ERR_PLAY);
     }
     stream->restart();
     ++stream->generation;
@@ -477,8 +538,9 @@ int Engine::play(int channel, FSOUND_STREAM* handle) {
     // stopped before the mixer sees it.
     silent_blocks_ = 0;
     device_path = stream->device_path;
+    const int wanted_rate = stream->rate();
     lock.unlock();
-    if (!start_output_locked()) {
+    if (!start_output_locked(wanted_rate)) {
       lock.lock();
       if (stream->channel == target) channels_[target] = Channel{};
       stream->channel = -1;
@@ -532,14 +594,18 @@ bool Engine::set_paused(int channel, bool paused) {
   {
     std::lock_guard output_lock(output_mutex_);
     bool resumes = false;
+    int resumed_rate = 0;
     {
       std::lock_guard lock(mutex_);
       for (int index = 0; index < kSoftwareChannels; ++index) {
-        resumes = resumes || (!paused && targets(index) && channels_[index].paused);
+        if (!paused && targets(index) && channels_[index].paused) {
+          if (!resumes) resumed_rate = channels_[index].stream->rate();
+          resumes = true;
+        }
       }
     }
     // The output closes while every channel is paused; a resumed one needs it again.
-    if (resumes && !start_output_locked()) {
+    if (resumes && !start_output_locked(resumed_rate)) {
       set_last_error(FMOD_ERR_PLAY);
       return false;
     }
@@ -588,10 +654,10 @@ bool Engine::play_on_extra_channel(int channel, std::unique_ptr<Decoder> decoder
   bool failed = false;
   {
     std::lock_guard output_lock(output_mutex_);
-    if (!start_output_locked()) return false;
+    std::shared_ptr<Stream> stream = Stream::create(std::move(decoder), false);
+    if (!stream || !start_output_locked(stream->rate())) return false;
     std::lock_guard lock(mutex_);
-    std::shared_ptr<Stream> stream = Stream::create(std::move(decoder), output_rate_, false);
-    if (!stream) {
+    if (!stream->set_output_rate(output_rate_)) {
       failed = true;
     } else {
       stream->device_path = device_path;
@@ -642,7 +708,7 @@ bool Engine::beep() {
   int rate = 0;
   {
     std::lock_guard output_lock(output_mutex_);
-    if (!start_output_locked()) return false;
+    if (!start_output_locked(0)) return false;
     std::lock_guard lock(mutex_);
     rate = output_rate_;
     // The programs ring a second after their beep: the output stays running meanwhile, so
