@@ -15,6 +15,7 @@
 #include "base/device_log.h"
 #include "corv/text.h"
 #include "files/device_path.h"
+#include "sound/clamp_samples.h"
 #include "sound/last_error.h"
 #include "sound/library_messages.h"
 
@@ -23,10 +24,19 @@ namespace {
 
 // The rate asked for when the driver does not tell its own (the disk and dummy drivers).
 constexpr int kFallbackRate = 48000;
-// The longest output block: a sound that starts on a running output waits for the block
-// being played, so blocks are short; 512 frames at 44.1 and 48 kHz.
-constexpr double kLongestBlockSeconds = 0.0125;
+// The longest output block. Every block costs the audio thread a wake-up, a write and a
+// lock, so blocks are long (2048 frames at 44.1 and 48 kHz, under 50 ms: a stop is heard
+// within two) where the first sound is on the first block anyway; a sound that joins a
+// running output waits for the block being played, so the output a beep opens for the
+// ring that follows has short blocks (512 frames).
+constexpr double kLongestBlockSeconds = 0.05;
+constexpr double kLongestBlockSecondsBeforeRing = 0.0125;
 constexpr auto kSettingsRefresh = std::chrono::milliseconds(250);
+// An output counts as mixing once it has mixed this many blocks and while its last block
+// came within this many block lengths. (A stalled device may mix one block before it
+// stalls.)
+constexpr int kBlocksShowingLife = 2;
+constexpr double kMixingIfWithin = 3.0;
 // Silent blocks mixed after the last sounding one before the output closes: SDL and the
 // sound servers hold a block or two, and closing drops what they hold.
 constexpr int kDrainBlocks = 4;
@@ -64,10 +74,10 @@ void apply_device_audio_driver(const DeviceConfig& config) {
   if (!config.audio_file.empty()) SDL_setenv("SDL_DISKAUDIOFILE", config.audio_file.c_str(), 1);
 }
 
-// Frames per output block at `rate`: the largest power of two within kLongestBlockSeconds.
-Uint16 block_frames(int rate) {
+// Frames per output block at `rate`: the largest power of two within `seconds`.
+Uint16 block_frames(int rate, double seconds) {
   Uint16 frames = 64;
-  while (frames < 8192 && 2.0 * frames <= kLongestBlockSeconds * rate) frames *= 2;
+  while (frames < 8192 && 2.0 * frames <= seconds * rate) frames *= 2;
   return frames;
 }
 
@@ -87,7 +97,7 @@ Engine& Engine::instance() {
 
 // ---- Output ---------------------------------------------------------------------------
 
-bool Engine::start_output_locked(int wanted_rate) {
+bool Engine::start_output_locked(int wanted_rate, bool ring_follows) {
   refresh_settings();
   if (device_ != 0) return true;
   route_library_messages();
@@ -126,7 +136,8 @@ bool Engine::start_output_locked(int wanted_rate) {
   }
   wanted.format = AUDIO_F32SYS;
   wanted.channels = 2;
-  wanted.samples = block_frames(wanted.freq);
+  wanted.samples = block_frames(
+      wanted.freq, ring_follows ? kLongestBlockSecondsBeforeRing : kLongestBlockSeconds);
   wanted.callback = &Engine::audio_callback;
   wanted.userdata = this;
   SDL_AudioSpec obtained{};
@@ -150,6 +161,11 @@ bool Engine::start_output_locked(int wanted_rate) {
     drained_ = false;
     start_notifier = !notifier_started_;
     notifier_started_ = true;
+    last_mix_at_ = {};
+    blocks_mixed_ = 0;
+    opened_at_ = std::chrono::steady_clock::now();
+    block_seconds_ =
+        std::chrono::duration<double>(static_cast<double>(obtained.samples) / obtained.freq);
     // SDL calls the mixer only once the device is unpaused below, so every stream on a
     // channel plays at the new rate from the first block.
     for (int index = 0; index < kChannelCount; ++index) {
@@ -259,12 +275,15 @@ void Engine::mix(float* out, size_t frames) {
   const float left = muted ? 0.0f : gain_left_.load();
   const float right = muted ? 0.0f : gain_right_.load();
   bool wake_notifier = false;
+  int mixed = 0;           // channels summed into this block
+  bool converted = false;  // one of them came through a converter, which may overshoot
   {
     std::lock_guard lock(mutex_);
+    last_mix_at_ = std::chrono::steady_clock::now();
+    if (++blocks_mixed_ == kBlocksShowingLife) mixing_started_.notify_all();
     if (sounding_locked()) {
       silent_blocks_ = 0;
-    } else if (silent_blocks_ < kDrainBlocks &&
-               std::chrono::steady_clock::now() >= keep_output_until_ &&
+    } else if (silent_blocks_ < kDrainBlocks && last_mix_at_ >= keep_output_until_ &&
                ++silent_blocks_ == kDrainBlocks) {
       // The block that held the last samples has been followed by enough silence to push
       // it through SDL's and the sound server's buffers.
@@ -276,6 +295,8 @@ void Engine::mix(float* out, size_t frames) {
       if (!channel.stream || channel.paused) continue;
       Stream& stream = *channel.stream;
       stream.render(out, frames, left, right);
+      ++mixed;
+      converted = converted || stream.converts();
       if (!stream.ended()) continue;
       notices_.push_back(Notice{stream.id, stream.generation, stream.device_path});
       stream.channel = -1;
@@ -286,7 +307,9 @@ void Engine::mix(float* out, size_t frames) {
       wake_notifier = true;
     }
   }
-  for (size_t i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  // The decoders clamp their samples and the gains are at most 1: one unconverted channel
+  // stays within full scale by itself.
+  if (mixed > 1 || converted) clamp_samples(out, 2 * frames);
   if (wake_notifier) notice_ready_.notify_one();
 }
 
@@ -486,10 +509,19 @@ int Engine::play(int channel, FSOUND_STREAM* handle) {
     // a ring follows at once, and reopening would delay it.
     bool reopen = false;
     {
-      std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
       std::shared_ptr<Stream> stream = fsound_open_ ? find(handle) : nullptr;
+      // Closing waits for the audio thread's block, so only an output that keeps mixing is
+      // reopened: a stalled device would hold the caller for as long as it stalls. An output
+      // that has just opened is given a few blocks' time to show that it mixes.
+      if (stream && device_ != 0 && blocks_mixed_ < kBlocksShowingLife) {
+        mixing_started_.wait_until(lock, opened_at_ + kMixingIfWithin * block_seconds_,
+                                   [&] { return blocks_mixed_ >= kBlocksShowingLife; });
+      }
+      const auto now = std::chrono::steady_clock::now();
       reopen = stream && device_ != 0 && output_rate_ != stream->rate() &&
-               std::chrono::steady_clock::now() >= keep_output_until_ &&
+               now >= keep_output_until_ && blocks_mixed_ >= kBlocksShowingLife &&
+               now < last_mix_at_ + kMixingIfWithin * block_seconds_ &&
                std::none_of(channels_.begin(), channels_.end(), [&](const Channel& other) {
                  return other.stream && other.stream != stream && !other.paused;
                });
@@ -708,7 +740,7 @@ bool Engine::beep() {
   int rate = 0;
   {
     std::lock_guard output_lock(output_mutex_);
-    if (!start_output_locked(0)) return false;
+    if (!start_output_locked(0, true)) return false;
     std::lock_guard lock(mutex_);
     rate = output_rate_;
     // The programs ring a second after their beep: the output stays running meanwhile, so

@@ -22,10 +22,11 @@
 //   alone is never converted (a 44.1 kHz MP3 costs its decoding and little more). A stream
 //   joining an output that runs at another rate converts to it (libsamplerate); a stream
 //   that would sound alone on an output at another rate has the output opened again at
-//   its own, except in the second after a beep, which a ring follows.
+//   its own, except in the second after a beep, which a ring follows, and unless the
+//   output has stopped mixing (closing a stalled device would wait as long as it stalls).
 // - Latency: a stream is put on its channel, at the output's rate, before the output starts,
 //   so the first block carries it; after a beep the output stays open for the ring that
-//   follows a second later; blocks are about 10 ms, the longest a starting sound waits.
+//   follows a second later, with blocks of about 10 ms, the longest the joining ring waits.
 // - The notifier thread (started with the first output, living as long as the process)
 //   calls end callbacks without any lock held, so a callback may sleep and may call every
 //   FSOUND function. It also closes the output when the mixer reports it drained, and while
@@ -126,10 +127,10 @@ class Engine {
   void deliver(const Notice& notice);
   void refresh_settings();
   // Opens the output if it is closed, at `wanted_rate` (0: the rate it last ran at, else
-  // the device's own), and re-reads the device's level and profile, so that a change made
-  // by another process while nothing played applies from the first block. output_mutex_
-  // held.
-  bool start_output_locked(int wanted_rate);
+  // the device's own), with short blocks when a ring is to join it, and re-reads the
+  // device's level and profile, so that a change made by another process while nothing
+  // played applies from the first block. output_mutex_ held.
+  bool start_output_locked(int wanted_rate, bool ring_follows = false);
   // Makes the stream on channel `index` play at `rate`; mutex_ held.
   void set_channel_rate_locked(int index, int rate);
   // Closes the SDL device alone, keeping SDL's audio and the channels, to open it again at
@@ -163,6 +164,11 @@ class Engine {
   bool output_running_ = false;  // device_ is open
   int silent_blocks_ = 0;        // blocks mixed since one last had a channel sounding
   bool drained_ = false;         // the mixer asks the notifier to close the output
+  std::chrono::steady_clock::time_point opened_at_{};    // the output's last opening
+  std::chrono::steady_clock::time_point last_mix_at_{};  // the mixer's last block, if any
+  uint64_t blocks_mixed_ = 0;                            // since the output's last opening
+  std::condition_variable mixing_started_;               // the output has shown that it mixes
+  std::chrono::duration<double> block_seconds_{0.0};     // the length of the output's block
   // Silent blocks do not count towards closing the output before this: a ring follows.
   std::chrono::steady_clock::time_point keep_output_until_{};
   int max_channels_ = kSoftwareChannels;

@@ -13,6 +13,29 @@ constexpr size_t kOutputBlockFrames = 8192;
 // broken, so that a converter that stalls can never hang the output.
 constexpr int kMostIdleRounds = 64;
 
+// Adds `frames` stereo frames of `source`, scaled per side, to `target`; four frames at a
+// time, which the compiler vectorises at -O2.
+void mix_scaled(float* __restrict target, const float* __restrict source, size_t frames,
+                float gain_left, float gain_right) {
+  size_t frame = 0;
+  for (; frame + 4 <= frames; frame += 4) {
+    float* __restrict to = target + 2 * frame;
+    const float* __restrict from = source + 2 * frame;
+    to[0] += from[0] * gain_left;
+    to[1] += from[1] * gain_right;
+    to[2] += from[2] * gain_left;
+    to[3] += from[3] * gain_right;
+    to[4] += from[4] * gain_left;
+    to[5] += from[5] * gain_right;
+    to[6] += from[6] * gain_left;
+    to[7] += from[7] * gain_right;
+  }
+  for (; frame < frames; ++frame) {
+    target[2 * frame] += source[2 * frame] * gain_left;
+    target[2 * frame + 1] += source[2 * frame + 1] * gain_right;
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<Stream> Stream::create(std::unique_ptr<Decoder> decoder, bool loop) {
@@ -148,12 +171,7 @@ size_t Stream::render(float* out, size_t frames, float gain_left, float gain_rig
       continue;
     }
     size_t count = std::min(frames - done, output_count_ - output_used_);
-    const float* source = output_.data() + 2 * output_used_;
-    float* target = out + 2 * done;
-    for (size_t i = 0; i < count; ++i) {
-      target[2 * i] += source[2 * i] * gain_left;
-      target[2 * i + 1] += source[2 * i + 1] * gain_right;
-    }
+    mix_scaled(out + 2 * done, output_.data() + 2 * output_used_, count, gain_left, gain_right);
     output_used_ += count;
     done += count;
   }

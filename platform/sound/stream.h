@@ -38,6 +38,7 @@ class Stream {
   // Back to the first frame, ready to play again.
   void restart();
   bool ended() const { return ended_; }
+  bool converts() const { return converter_ != nullptr; }
   uint64_t frames_rendered() const { return frames_rendered_; }
   int loops() const { return loops_; }
 
