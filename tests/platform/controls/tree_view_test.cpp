@@ -356,6 +356,16 @@ TEST_F(TreeViewTest, SelectingIsNotifiedBeforeAndAfterAndMayBeRefused) {
   record.hItem = named("Podcasts");
   SendMessageW(tree(), TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&record));
   EXPECT_EQ(record.state, 0u);
+
+  // Making a hidden item visible expands what hides it and selects nothing.
+  notifications.clear();
+  EXPECT_EQ(rect_of(named("Jazz"), false).bottom, 0) << "hidden: no rectangle";
+  EXPECT_EQ(SendMessageW(tree(), TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(named("Jazz"))),
+            FALSE)
+      << "it expanded rather than scrolled";
+  EXPECT_EQ(told(), (Told{"expanding Music open", "expanded Music open"}));
+  EXPECT_GT(rect_of(named("Jazz"), false).bottom, 0);
+  EXPECT_EQ(caret(), nullptr);
 }
 
 TEST_F(TreeViewTest, ExpandingIsNotifiedAndTheParentMayChangeTheImages) {
