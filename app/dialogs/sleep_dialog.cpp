@@ -10,6 +10,7 @@
 #include "app/resources/sleep_dialog_ids.h"
 #include "app/shell/fit_text.h"
 #include "app/shell/program_state.h"
+#include "app/shell/wait_cursor.h"
 #include "app/sound/path_file_name.h"
 #include "app/sound/play_list.h"
 #include "app/sound/sleep_player.h"
@@ -149,7 +150,10 @@ void OnChoose(HWND dialog) {
 }
 
 void OnPlay(HWND dialog) {
+  // A large folder takes a while to scan.
+  HCURSOR previous = ShowWaitCursor();
   SleepList = BuildSleepList(Settings.SleepPathType, Settings.SleepPath);
+  RestoreCursor(previous);
   if (SleepList == nullptr) {
     MessageBoxW(dialog, NothingPlayableText, ProgramCaption, MB_OK | MB_ICONERROR);
     return;

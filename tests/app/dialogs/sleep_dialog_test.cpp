@@ -66,6 +66,7 @@ class SleepDialogTest : public SpinnerDialogTest {
     if (OperatingMode == ModeSleep) StopSleepMode();
     PlayListFree(SleepList);
     SleepList = nullptr;
+    SetCursor(nullptr);
     SpinnerDialogTest::TearDown();
   }
 
@@ -310,7 +311,8 @@ TEST_F(SleepDialogTest, AChosenSourceIsTakenAtOnceAndOutlivesCancel) {
 
 // The two refusals of the play key: the box each shows (its caption, its buttons and icon,
 // and whether the dialog owns it), with the dialog left open, no list left behind and the
-// time not stored; cancel afterwards starts nothing.
+// time not stored; cancel afterwards starts nothing. The list is built under the wait
+// cursor, and the cursor from before is back afterwards.
 TEST_F(SleepDialogTest, ThePlayKeyRefusesNothingPlayableAndAZeroTime) {
   struct Row {
     LONG path_type;
@@ -337,7 +339,11 @@ TEST_F(SleepDialogTest, ThePlayKeyRefusesNothingPlayableAndAZeroTime) {
     Settings.TimedSleep = row.timed ? 0 : 1;
     size_t boxes = log_lines("msgbox").size();
     bool list_behind = true;
+    size_t cursor_changes = 0;
+    HCURSOR cursor_after = nullptr;
     run_sleep({[&] {
+                 SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+                 cursor_changes = log_lines("display.cursor").size();
                  set_spinner(sleep_dialog(), 0, 0, 0);
                  CheckRadioButton(sleep_dialog(), SleepAtEndRadioId, SleepAfterTimeRadioId,
                                   row.timed ? SleepAfterTimeRadioId : SleepAtEndRadioId);
@@ -346,8 +352,17 @@ TEST_F(SleepDialogTest, ThePlayKeyRefusesNothingPlayableAndAZeroTime) {
                },
                when_back([&] {
                  list_behind = SleepList != nullptr;
+                 cursor_after = GetCursor();
                  press(VK_F2);
                })});
+    std::vector<std::string> cursors;
+    for (const std::string& line : log_lines("display.cursor")) {
+      cursors.push_back(json_field(line, "cursor"));
+    }
+    EXPECT_EQ(std::vector<std::string>(cursors.begin() + static_cast<long>(cursor_changes),
+                                       cursors.end()),
+              (std::vector<std::string>{"wait", "arrow"}));
+    EXPECT_EQ(cursor_after, LoadCursorW(nullptr, IDC_ARROW));
     std::vector<std::string> lines = log_lines("msgbox");
     ASSERT_EQ(lines.size(), boxes + 1);
     EXPECT_EQ(json_field(lines.back(), "text"), row.text);
