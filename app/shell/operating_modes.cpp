@@ -8,6 +8,7 @@
 #include "app/shell/mode_controls.h"
 #include "app/shell/program_state.h"
 #include "app/shell/status_texts.h"
+#include "app/sound/sleep_player.h"
 #include "app/sound/sleep_state.h"
 #include "app/sound/sound.h"
 #include "core/schedule.h"
@@ -93,7 +94,7 @@ void StopSleepMode() {
   SleepStreamStop();
   SleepStreamClose();
   SoundSystemClose();
-  // The sleep list is released here once the sleep player keeps one.
+  SleepReleaseList();
   SetOperatingMode(ModeClock);
 }
 
