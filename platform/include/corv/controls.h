@@ -605,7 +605,7 @@ constexpr UINT TV_FIRST = 0x1100;
 // FALSE for no such item.
 constexpr UINT TVM_DELETEITEM = TV_FIRST + 1;
 // wParam TVE_*, lParam the item. TRUE when done or nothing needed doing; FALSE for no such
-// item, an item without children or a refusal.
+// item, an expansion of an item without children or a refusal.
 constexpr UINT TVM_EXPAND = TV_FIRST + 2;
 // wParam TRUE for the text's rectangle alone, else the whole row; lParam a RECT whose
 // first bytes hold the HTREEITEM on entry. FALSE when the item is hidden by a collapse.
