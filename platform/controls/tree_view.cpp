@@ -328,7 +328,7 @@ void TreeView_DotsDown(HDC context, int x, int top, int bottom) {
 
 // The lines of one row: the item's own joint to its parent and siblings, and the
 // vertical lines of its ancestors that go on below it.
-void TreeView_PaintLines(HWND window, const TreeViewState& state, HDC context, const TreeItem& item,
+void TreeView_PaintLines(const TreeViewState& state, HDC context, const TreeItem& item,
                          const ItemLayout& layout) {
   int indent = TreeView_Indent(state);
   int middle_y = (layout.row.top + layout.row.bottom) / 2;
@@ -346,7 +346,6 @@ void TreeView_PaintLines(HWND window, const TreeViewState& state, HDC context, c
       TreeView_DotsDown(context, step_left + indent / 2, layout.row.top, layout.row.bottom);
     }
   }
-  (void)window;
 }
 
 // A square with a minus, and a plus while the item is collapsed.
@@ -372,7 +371,7 @@ void TreeView_PaintButton(const TreeViewState& state, HDC context, const TreeIte
 void TreeView_PaintItem(HWND window, const TreeViewState& state, HDC context, const TreeItem& item,
                         const ItemLayout& layout) {
   DWORD style = TreeView_Style(window);
-  if ((style & TVS_HASLINES) != 0) TreeView_PaintLines(window, state, context, item, layout);
+  if ((style & TVS_HASLINES) != 0) TreeView_PaintLines(state, context, item, layout);
   if (TreeView_ShowsButton(window, state, item)) {
     TreeView_PaintButton(state, context, item, layout);
   }
@@ -719,7 +718,7 @@ LRESULT TreeView_SetItem(HWND window, TreeViewState* state, const TVITEMW* recor
   return TRUE;
 }
 
-LRESULT TreeView_GetNextItem(HWND window, TreeViewState* state, WPARAM relation, HTREEITEM handle) {
+LRESULT TreeView_GetNextItem(TreeViewState* state, WPARAM relation, HTREEITEM handle) {
   if (state == nullptr) return 0;
   auto answer = [](const TreeItem* item) {
     return reinterpret_cast<LRESULT>(TreeView_Handle(item));
@@ -755,7 +754,6 @@ LRESULT TreeView_GetNextItem(HWND window, TreeViewState* state, WPARAM relation,
     case TVGN_PREVIOUSVISIBLE:
       return TreeView_IsShown(*state, *item) ? answer(TreeView_PreviousShown(*state, item)) : 0;
     default:
-      (void)window;
       return 0;
   }
 }
@@ -867,16 +865,15 @@ void TreeView_MoveCaret(HWND window, TreeViewState* state, WPARAM key) {
   if (rows.empty()) return;
   TreeItem* from = TreeView_CaretRow(state);
   TreeItem* to = nullptr;
-  if (key == VK_HOME || from == nullptr) {
-    to = rows.front();
-  } else if (key == VK_END) {
+  if (key == VK_END) {
     to = rows.back();
+  } else if (key == VK_HOME || from == nullptr) {
+    to = rows.front();
   } else if (key == VK_UP) {
     to = TreeView_PreviousShown(*state, from);
   } else {
     to = TreeView_NextShown(from);
   }
-  if (key == VK_END && from == nullptr) to = rows.back();
   if (to != nullptr) TreeView_Select(window, state, to, TVC_BYKEYBOARD);
 }
 
@@ -950,6 +947,9 @@ void TreeView_Tap(HWND window, TreeViewState* state, LPARAM lparam) {
   if (state == nullptr) return;
   TVHITTESTINFO hit = TreeView_HitTest(window, state, point);
   TreeItem* item = TreeView_Find(state, hit.hItem);
+  // Only two taps in a row on the same item make a double tap.
+  TreeItem* tapped_before = state->last_tapped;
+  state->last_tapped = nullptr;
   if (item == nullptr) return;
   if ((hit.flags & TVHT_ONITEMBUTTON) != 0) {
     TreeView_Expand(window, state, item, TVE_TOGGLE);
@@ -957,14 +957,29 @@ void TreeView_Tap(HWND window, TreeViewState* state, LPARAM lparam) {
   }
   if ((hit.flags & TVHT_ONITEM) == 0) return;
   DWORD now = GetTickCount();
-  if (item == state->last_tapped && now - state->last_tap_time <= DoubleTapMilliseconds) {
-    state->last_tapped = nullptr;
+  if (item == tapped_before && now - state->last_tap_time <= DoubleTapMilliseconds) {
     TreeView_Expand(window, state, item, TVE_TOGGLE);
     return;
   }
   TreeView_Select(window, state, item, TVC_BYMOUSE);
   state->last_tapped = TreeView_Find(state, hit.hItem);
   state->last_tap_time = now;
+}
+
+// A smaller view still shows the caret, and no empty rows below the last one.
+void TreeView_OnSize(HWND window, TreeViewState* state) {
+  if (state == nullptr) return;
+  TreeView_KeepRowsFilled(window, state);
+  TreeItem* caret_row = TreeView_CaretRow(state);
+  if (caret_row != nullptr) TreeView_ScrollIntoView(window, state, caret_row);
+}
+
+void TreeView_SetFont(HWND window, TreeViewState* state, HFONT font, bool redraw) {
+  if (state == nullptr) return;
+  state->font = font;
+  // Taller or shorter rows move the caret's row on the screen.
+  TreeView_OnSize(window, state);
+  if (redraw) TreeView_Redraw(window);
 }
 
 void TreeView_SetFocus(HWND window, TreeViewState* state, bool focused) {
@@ -993,11 +1008,10 @@ LRESULT TreeViewWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
     case WM_ERASEBKGND:
       return 1;  // the painting fills the whole view
     case WM_SIZE:
-      if (state != nullptr) TreeView_KeepRowsFilled(window, state);
+      TreeView_OnSize(window, state);
       return 0;
     case WM_SETFONT:
-      if (state != nullptr) state->font = reinterpret_cast<HFONT>(wparam);
-      if (LOWORD(lparam) != 0) TreeView_Redraw(window);
+      TreeView_SetFont(window, state, reinterpret_cast<HFONT>(wparam), LOWORD(lparam) != 0);
       return 0;
     case WM_GETFONT:
       return state != nullptr ? reinterpret_cast<LRESULT>(state->font) : 0;
@@ -1030,7 +1044,7 @@ LRESULT TreeViewWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
     case TVM_SETIMAGELIST:
       return TreeView_SetImageList(window, state, wparam, reinterpret_cast<HIMAGELIST>(lparam));
     case TVM_GETNEXTITEM:
-      return TreeView_GetNextItem(window, state, wparam, reinterpret_cast<HTREEITEM>(lparam));
+      return TreeView_GetNextItem(state, wparam, reinterpret_cast<HTREEITEM>(lparam));
     case TVM_SELECTITEM:
       return TreeView_SelectItem(window, state, wparam, reinterpret_cast<HTREEITEM>(lparam));
     case TVM_GETVISIBLECOUNT:

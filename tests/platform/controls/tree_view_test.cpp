@@ -602,6 +602,20 @@ TEST_F(TreeViewTest, TapsOnAButtonToggleAndOnALabelSelect) {
               reinterpret_cast<LRESULT>(named(hit.item)));
     EXPECT_EQ(record.flags, hit.flags) << hit.x;
   }
+
+  // Two taps on a label in quick succession (a double tap): the first selects, the second
+  // toggles. A machine too slow for the taps to come quickly enough cannot show it.
+  expand(named("My Documents"), TVE_COLLAPSE);
+  int documents_x = (label.left + label.right) / 2;
+  int documents_y = middle_of_row(named("My Documents"));
+  notifications.clear();
+  DWORD started = GetTickCount();
+  tap(view, documents_x, documents_y);
+  tap(view, documents_x, documents_y);
+  if (GetTickCount() - started > 300) GTEST_SKIP() << "the taps came too slowly for a double tap";
+  EXPECT_EQ(told(), (Told{"click", "changing Storage Card > My Documents",
+                          "changed Storage Card > My Documents", "click",
+                          "expanding My Documents open", "expanded My Documents open"}));
 }
 
 TEST_F(TreeViewTest, RowsShowButtonsLinesImagesAndTheSelection) {
@@ -722,6 +736,18 @@ TEST_F(TreeViewTest, TheCaretStaysInViewWhenTheRowsDoNotFit) {
   EXPECT_EQ(pixel(view, client.right - 4, client.bottom - 2), Grey);
   EXPECT_EQ(pixel(view, rect_of(rows[19], true).left + 1, (last.top + last.bottom) / 2),
             SelectedColour);
+  // A shorter view keeps the caret on its bottom row.
+  RECT frame{};
+  GetWindowRect(view, &frame);
+  int frame_width = frame.right - frame.left;
+  int frame_height = frame.bottom - frame.top;
+  SetWindowPos(view, nullptr, 0, 0, frame_width, frame_height / 2, SWP_NOMOVE | SWP_NOZORDER);
+  RECT shorter{};
+  GetClientRect(view, &shorter);
+  last = rect_of(rows[19], false);
+  EXPECT_EQ(last.top, (shorter.bottom / height - 1) * height);
+  SetWindowPos(view, nullptr, 0, 0, frame_width, frame_height, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(rect_of(rows[19], false).top, (visible - 1) * height) << "the rows fill the view";
 
   press(VK_HOME);
   EXPECT_EQ(next(nullptr, TVGN_FIRSTVISIBLE), rows[0]);
