@@ -332,6 +332,30 @@ TEST_F(SoundChooserTest, BackAndTheRightKeyCancelAndLeaveTheChosenPathAlone) {
   }
 }
 
+// The scan runs before the dialog shows anything: the wait cursor is on meanwhile, and the
+// cursor from before is back by the time the list is shown.
+TEST_F(SoundChooserTest, ShowsTheWaitCursorDuringTheScanAndRestoresTheOneBefore) {
+  Touch(documents() / "a.mp3");
+  HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+  std::vector<Row> rows;
+  HCURSOR while_shown = nullptr;
+  EXPECT_EQ(run({ReadRows(rows),
+                 [&] {
+                   while_shown = GetCursor();
+                   return true;
+                 },
+                 Key(VK_ESCAPE)}),
+            2);
+  EXPECT_EQ(rows.size(), 1u);
+  EXPECT_EQ(while_shown, LoadCursorW(nullptr, IDC_ARROW));
+  std::vector<std::string> changes;
+  for (const std::string& line : log_lines("display.cursor")) {
+    changes.push_back(json_field(line, "cursor"));
+  }
+  EXPECT_EQ(changes, (std::vector<std::string>{"arrow", "wait", "arrow"}));
+  SetCursor(before);
+}
+
 TEST_F(SoundChooserTest, WithNothingFoundChoosingDoesNothingAndOnlyCancelEnds) {
   std::vector<Row> rows;
   bool still_open = false;
