@@ -8,6 +8,7 @@
 #include "app/resources/dialog_ids.h"
 #include "app/resources/folder_browser_ids.h"
 #include "app/shell/program_state.h"
+#include "app/shell/wait_cursor.h"
 #include "corv/controls.h"
 #include "corv/resources.h"
 #include "corv/shell_ui.h"
@@ -127,7 +128,9 @@ INT_PTR OnInitDialog(HWND dialog) {
              nullptr};
   ChosenFolderPath[0] = 0;
   if (Browser.treeView != nullptr) FolderImageListInit(Browser.treeView);
+  HCURSOR previous = ShowWaitCursor();
   Browser.tree = ScanMusicFolders(dialog);
+  RestoreCursor(previous);
   if (Browser.treeView != nullptr) FolderTreeFill(Browser.treeView, TVI_ROOT, Browser.tree);
   EnableChoose(false);
   SetForegroundWindow(dialog);

@@ -22,6 +22,7 @@
 #include "corv/shell_ui.h"
 #include "corv/text.h"
 #include "display/screen.h"
+#include "support/device_log_reader.h"
 #include "support/test_device.h"
 #include "window/menu_system.h"
 
@@ -337,6 +338,22 @@ TEST_F(FolderBrowserTest, WithNoMusicTheTreeIsEmptyAndOnlyCancelEnds) {
   EXPECT_TRUE(stillOpen);
   EXPECT_EQ(result, 2);
   EXPECT_EQ(std::u16string(ChosenFolderPath), u"");
+}
+
+// The scan runs before the dialog shows anything: the wait cursor is on meanwhile, and the
+// cursor from before is back by the time the tree is shown.
+TEST_F(FolderBrowserTest, ShowsTheWaitCursorDuringTheScanAndRestoresTheOneBefore) {
+  add_music();
+  HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+  HCURSOR whileShown = nullptr;
+  EXPECT_EQ(run({Check([&] { whileShown = GetCursor(); }), Key(VK_F2)}), 2);
+  EXPECT_EQ(whileShown, LoadCursorW(nullptr, IDC_ARROW));
+  std::vector<std::string> changes;
+  for (const std::string& line : log_lines("display.cursor")) {
+    changes.push_back(json_field(line, "cursor"));
+  }
+  EXPECT_EQ(changes, (std::vector<std::string>{"arrow", "wait", "arrow"}));
+  SetCursor(before);
 }
 
 // What the icon left of an item's text shows: the open folder's back, the folders' manila,
