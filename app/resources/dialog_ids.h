@@ -48,3 +48,9 @@ constexpr WORD CommandChoose = 1046;
 
 // The hourly chime.
 constexpr WORD DialogChime = 199;
+
+// The folder browser, one template per screen class (1: portrait, 0: 176x220,
+// -1: landscape).
+constexpr WORD DialogFolderBrowserPortrait = 179;
+constexpr WORD DialogFolderBrowserSmall = 330;
+constexpr WORD DialogFolderBrowserLandscape = 331;
