@@ -6,6 +6,7 @@
 #include "app/resources/alarm_dialog_template.h"
 #include "app/resources/bitmap_table.h"
 #include "app/resources/chime_dialog_template.h"
+#include "app/resources/folder_browser_template.h"
 #include "app/resources/general_settings_templates.h"
 #include "app/resources/menu_bars.h"
 #include "app/resources/ring_dialog_templates.h"
@@ -35,6 +36,7 @@ const std::vector<DialogTemplate>& ProgramDialogs() {
         {SpinnerDialogTemplates, SpinnerDialogTemplateCount},
         {&SoundChooserTemplate, 1},
         {&SleepDialogTemplate, 1},
+        {FolderBrowserTemplates, FolderBrowserTemplateCount},
     };
     std::vector<DialogTemplate> all;
     for (const DialogGroup& group : groups)

@@ -21,7 +21,6 @@
 #include "app/shell/operating_modes.h"
 #include "app/shell/program_state.h"
 #include "app/shell/run_alarm_dialog.h"
-#include "app/sound/play_list.h"
 #include "app/sound/sleep_player.h"
 #include "app/sound/sleep_state.h"
 #include "core/schedule.h"
@@ -121,10 +120,7 @@ void StartSleepFromDialog(HWND) {
       return;
     }
   }
-  PlayListFree(SleepList);
-  SleepList = nullptr;
-  SleepHead = nullptr;
-  SleepCurrent = nullptr;
+  SleepReleaseList();
 }
 
 void SilenceAll(HWND window) {
@@ -160,11 +156,17 @@ void ChimeSettings(HWND) {
   SaveChimeSettings();
 }
 
-// The sleep player's steps, pause and stop come with the player.
-void SleepPrevious(HWND) {}
-void SleepStop(HWND) { StopSleepMode(); }
-void SleepPause(HWND) {}
-void SleepNext(HWND) {}
+// A paused player plays again before it steps.
+void SleepPrevious(HWND) {
+  SleepResume();
+  SleepSkip(false);
+}
+void SleepStop(HWND) { SleepStopCommand(); }
+void SleepPause(HWND) { SleepTogglePause(); }
+void SleepNext(HWND) {
+  SleepResume();
+  SleepSkip(true);
+}
 
 void EndCountdown(HWND) { EndCountdownMode(); }
 

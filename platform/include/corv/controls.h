@@ -510,12 +510,15 @@ struct NMITEMACTIVATE {
 // The parent hears through WM_NOTIFY with an NMTREEVIEWW, only when something changes:
 // TVN_SELCHANGINGW before the caret moves (a non-zero answer keeps it where it is) and
 // TVN_SELCHANGEDW after, with the cause in action (TVC_BYKEYBOARD, TVC_BYMOUSE,
-// TVC_UNKNOWN for messages) and the old and new items; TVN_ITEMEXPANDINGW before an item
+// TVC_UNKNOWN for messages and for the moves a collapse or a deletion makes) and the old
+// and new items; TVN_ITEMEXPANDINGW before an item
 // expands or collapses (action TVE_EXPAND or TVE_COLLAPSE; a non-zero answer refuses) and
 // TVN_ITEMEXPANDEDW after. Every expansion or collapse by TVM_EXPAND is notified, not only
-// the first. Collapsing the branch that holds the caret moves the caret to the collapsed
-// item; deleting the caret's item moves it to the next sibling, else the previous one,
-// else the parent. The tree never destroys its image list: the program does, after it.
+// the first, so a parent that shows open and closed branches by their images (changed while
+// it hears TVN_ITEMEXPANDINGW) never shows the wrong one. Collapsing the branch that holds the
+// caret moves the caret to the collapsed item; deleting the caret's item moves it to the next
+// sibling, else the previous one, else the parent. The tree never destroys its image list: the
+// program does, after it.
 
 constexpr const WCHAR* WC_TREEVIEWW = u"SysTreeView32";
 

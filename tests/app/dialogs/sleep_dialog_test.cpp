@@ -117,9 +117,12 @@ std::function<bool()> press_when_back(WPARAM key) {
   return when_back([key] { RingTest::press(key); });
 }
 
-std::function<bool()> in_chooser(WPARAM key, int presses_down) {
-  return [key, presses_down] {
-    if (FindWindowW(u"Dialog", u"Выбрать звук") == nullptr) return false;
+// Keys in the sound chooser, or in the folder browser when the kind is a folder.
+std::function<bool()> in_chooser(int entry, WPARAM key, int presses_down) {
+  return [entry, key, presses_down] {
+    HWND chooser =
+        FindWindowW(u"Dialog", entry == SleepKindFolderEntry ? u"Выбрать папку" : u"Выбрать звук");
+    if (chooser == nullptr || !IsWindowVisible(chooser)) return false;
     for (int press = 0; press < presses_down; ++press) RingTest::press(VK_DOWN);
     RingTest::press(key);
     return true;
@@ -251,37 +254,33 @@ TEST_F(SleepDialogTest, AChosenSourceIsTakenAtOnceAndOutlivesCancel) {
     const char* source;
     std::vector<std::string> boxes;
   };
+  // clang-format off
   const Row rows[] = {
       {SleepKindFileEntry, 0, VK_F1, 0, Bell, SleepPathFile, "Файл:", "Колокол.wav", {}},
-      {SleepKindPlayListEntry,
-       1,
-       VK_F1,
-       0,
-       EveningList,
-       SleepPathPlaylist,
-       "Плейлист:",
-       "Вечер.asx",
-       {}},
-      {SleepKindPlayListEntry,
-       1,
-       VK_F1,
-       1,
-       u"",
-       SleepPathFolder,
-       "Папка:",
-       "Не выбран звук",
+      // The browser's first folder is the documents folder, which holds the sound; a name
+      // after a first backslash alone is shown whole.
+      {SleepKindFolderEntry, 1, VK_F1, 1, u"\\My Documents", SleepPathFolder, "Папка:",
+       "\\My Documents", {}},
+      {SleepKindFolderEntry, 0, VK_F2, 1, u"", SleepPathFile, "Файл:", "Не выбран звук", {}},
+      {SleepKindPlayListEntry, 1, VK_F1, 0, EveningList, SleepPathPlaylist, "Плейлист:",
+       "Вечер.asx", {}},
+      {SleepKindPlayListEntry, 1, VK_F1, 1, u"", SleepPathFile, "Файл:", "Не выбран звук",
        {NothingPlayable}},
-      {SleepKindFileEntry, 0, VK_F2, 0, u"", SleepPathFolder, "Папка:", "Не выбран звук", {}},
+      {SleepKindFileEntry, 0, VK_F2, 0, u"", SleepPathFile, "Файл:", "Не выбран звук", {}},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.entry * 10 + row.presses_down);
-    Settings.SleepPathType = SleepPathFolder;
+    // Nothing chosen yet, the kind a file: a folder chosen shows as its kind changing.
+    Settings.SleepPathType = SleepPathFile;
     Settings.SleepPath[0] = 0;
     SaveSettings();
-    ChooserWantsPlayLists = row.wants_play_lists ? 0 : 1;
+    // The sound chooser is told what to list; the folder browser needs no such word.
+    ChooserWantsPlayLists =
+        row.entry == SleepKindFolderEntry ? row.wants_play_lists : !row.wants_play_lists;
     size_t boxes_before = message_texts().size();
     std::string kind, source;
-    run_sleep({choose_kind(row.entry), in_chooser(row.chooser_key, row.presses_down),
+    run_sleep({choose_kind(row.entry), in_chooser(row.entry, row.chooser_key, row.presses_down),
                when_back([&] {
                  kind = text_of(SleepKindLabelId);
                  source = text_of(SleepSourceLineId);
@@ -433,8 +432,11 @@ TEST_F(SleepDialogTest, AStartStoresTheTimeAndHandsTheListOn) {
     } else {
       EXPECT_EQ(FileTimeUnits(SleepStopTime), 0);
     }
-    // Sleep mode holds the list; out of it none is left.
-    EXPECT_EQ(OperatingMode == ModeSleep, SleepList != nullptr);
+    // The player plays the list's one file in sleep mode, which holds the list.
+    EXPECT_EQ(OperatingMode, ModeSleep);
+    ASSERT_NE(SleepList, nullptr);
+    EXPECT_EQ(std::u16string(SleepList->Path), Bell);
+    EXPECT_EQ(opened_sounds().back(), to_utf8(Bell));
   }
 }
 
@@ -477,6 +479,25 @@ TEST_F(SleepDialogTest, ResultsOfThePlayKeyOkAndCancel) {
     PlayListFree(SleepList);
     SleepList = nullptr;
   }
+}
+
+// A file that is there but does not play: the player tells so, sleep mode is not entered
+// and the list is released.
+TEST_F(SleepDialogTest, APlayerThatDoesNotStartLeavesNoListAndNoSleepMode) {
+  std::ofstream(host_path(u"\\My Documents\\Не звук.wav")) << "no sound";
+  Settings.SleepPathType = SleepPathFile;
+  lstrcpynW(Settings.SleepPath, u"\\My Documents\\Не звук.wav", MAX_PATH);
+  run_sleep({[] {
+    set_spinner(sleep_dialog(), 0, 1, 0);
+    press(VK_F1);
+    return true;
+  }});
+  EXPECT_EQ(sleep_dialog(), nullptr);
+  EXPECT_EQ(message_texts(), std::vector<std::string>{"Невозможно проиграть!"});
+  EXPECT_EQ(OperatingMode, ModeClock);
+  EXPECT_EQ(SleepList, nullptr);
+  EXPECT_EQ(SleepHead, nullptr);
+  EXPECT_EQ(stored_number(u"SleepTime"), 10);
 }
 
 }  // namespace
