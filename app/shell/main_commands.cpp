@@ -19,6 +19,7 @@
 #include "app/shell/operating_modes.h"
 #include "app/shell/program_state.h"
 #include "app/shell/run_alarm_dialog.h"
+#include "app/sound/sleep_player.h"
 #include "core/schedule.h"
 #include "core/settings_store.h"
 #include "corv/files.h"
@@ -134,11 +135,17 @@ void ChimeSettings(HWND) {
   SaveChimeSettings();
 }
 
-// The sleep player's steps, pause and stop come with the player.
-void SleepPrevious(HWND) {}
-void SleepStop(HWND) { StopSleepMode(); }
-void SleepPause(HWND) {}
-void SleepNext(HWND) {}
+// A paused player plays again before it steps.
+void SleepPrevious(HWND) {
+  SleepResume();
+  SleepSkip(false);
+}
+void SleepStop(HWND) { SleepStopCommand(); }
+void SleepPause(HWND) { SleepTogglePause(); }
+void SleepNext(HWND) {
+  SleepResume();
+  SleepSkip(true);
+}
 
 void EndCountdown(HWND) { EndCountdownMode(); }
 
