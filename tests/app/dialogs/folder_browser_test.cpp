@@ -32,6 +32,7 @@ namespace fs = std::filesystem;
 
 constexpr int kTreeId = 1055;
 constexpr UINT kChoose = 1046;
+
 HWND Browser() { return OpenDialog(); }
 HWND Tree() { return Browser() == nullptr ? nullptr : GetDlgItem(Browser(), kTreeId); }
 
@@ -279,6 +280,43 @@ TEST_F(FolderBrowserTest, ShowsTheWaitCursorDuringTheScanAndRestoresTheOneBefore
   SetCursor(before);
 }
 
+// The item's text in the tree's pixels; empty when it is hidden.
+RECT TextRect(HTREEITEM item) {
+  RECT text{};
+  std::memcpy(&text, &item, sizeof item);
+  if (!SendMessageW(Tree(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text))) return RECT{};
+  return text;
+}
+
+void Tap(int x, int y) {
+  display::stylus_event(x, y, display::StylusPhase::down);
+  display::stylus_event(x, y, display::StylusPhase::up);
+}
+
+// A tap on an item's text selects it; one on the left soft key chooses. Taps reach the
+// windows through the message loop, so each is looked at in the step after it.
+TEST_F(FolderBrowserTest, TapsPickAFolderAndTheChooseKey) {
+  add_music();
+  std::u16string afterTap;
+  INT_PTR result = run({[] {
+                          RECT text = TextRect(Find("Storage Card"));
+                          RECT window{};
+                          GetWindowRect(Tree(), &window);
+                          Tap(window.left + (text.left + text.right) / 2,
+                              window.top + (text.top + text.bottom) / 2);
+                          return true;
+                        },
+                        Check([&] {
+                          afterTap = ChosenFolderPath;
+                          // The left half of the screen's bottom bar, as the screen shows it.
+                          display::present_now();
+                          Tap(40, 320 - 8);
+                        })});
+  EXPECT_EQ(afterTap, u"\\Storage Card");
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(std::u16string(ChosenFolderPath), u"\\Storage Card");
+}
+
 // What the icon left of an item's text shows: the open folder's back, the folders' manila,
 // and the image list's transparent green, which must never reach the screen.
 struct IconColours {
@@ -289,9 +327,7 @@ struct IconColours {
 
 IconColours ColoursOfIcon(HTREEITEM item) {
   IconColours found;
-  RECT text{};
-  std::memcpy(&text, &item, sizeof item);
-  if (!SendMessageW(Tree(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text))) return found;
+  RECT text = TextRect(item);
   UpdateWindow(Tree());
   HDC context = GetDC(Tree());
   for (int y = text.top; y < text.bottom; ++y) {
