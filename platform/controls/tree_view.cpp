@@ -48,17 +48,17 @@ constexpr UINT CaretOwnedState = TVIS_SELECTED;
 const LPWSTR CallbackText = reinterpret_cast<LPWSTR>(static_cast<intptr_t>(-1));
 
 struct TreeItem {
-  HTREEITEM handle = nullptr;  // the program's name for it, never reused
-  std::u16string text;
-  int image = 0;                 // in the normal image list, drawn while not selected
-  int selected_image = 0;        // drawn while selected
-  UINT state = 0;                // TVIS_*
-  LPARAM data = 0;               // the program's value
-  bool claims_children = false;  // TVIF_CHILDREN said it has some, inserted or not
-  TreeItem* parent = nullptr;    // the root's sentinel for a top-level item
-  TreeItem* first_child = nullptr;
-  TreeItem* next = nullptr;      // the next sibling
-  TreeItem* previous = nullptr;  // the previous sibling
+  HTREEITEM handle = nullptr;       // the program's name for it, never reused
+  std::u16string text;              // its label, one line
+  int image = 0;                    // in the normal image list, drawn while not selected
+  int selected_image = 0;           // drawn while selected
+  UINT state = 0;                   // TVIS_*
+  LPARAM data = 0;                  // the program's value
+  bool claims_children = false;     // TVIF_CHILDREN said it has some, inserted or not
+  TreeItem* parent = nullptr;       // the root's sentinel for a top-level item
+  TreeItem* first_child = nullptr;  // its children follow by next
+  TreeItem* next = nullptr;         // the next sibling
+  TreeItem* previous = nullptr;     // the previous sibling
 };
 
 struct TreeViewState {

@@ -510,12 +510,15 @@ struct NMITEMACTIVATE {
 // The parent hears through WM_NOTIFY with an NMTREEVIEWW, only when something changes:
 // TVN_SELCHANGINGW before the caret moves (a non-zero answer keeps it where it is) and
 // TVN_SELCHANGEDW after, with the cause in action (TVC_BYKEYBOARD, TVC_BYMOUSE,
-// TVC_UNKNOWN for messages) and the old and new items; TVN_ITEMEXPANDINGW before an item
+// TVC_UNKNOWN for messages and for the moves a collapse or a deletion makes) and the old
+// and new items; TVN_ITEMEXPANDINGW before an item
 // expands or collapses (action TVE_EXPAND or TVE_COLLAPSE; a non-zero answer refuses) and
 // TVN_ITEMEXPANDEDW after. Every expansion or collapse by TVM_EXPAND is notified, not only
-// the first. Collapsing the branch that holds the caret moves the caret to the collapsed
-// item; deleting the caret's item moves it to the next sibling, else the previous one,
-// else the parent. The tree never destroys its image list: the program does, after it.
+// the first, so a parent that shows open and closed branches by their images (changed while
+// it hears TVN_ITEMEXPANDINGW) never shows the wrong one. Collapsing the branch that holds the
+// caret moves the caret to the collapsed item; deleting the caret's item moves it to the next
+// sibling, else the previous one, else the parent. The tree never destroys its image list: the
+// program does, after it.
 
 constexpr const WCHAR* WC_TREEVIEWW = u"SysTreeView32";
 
@@ -605,7 +608,7 @@ constexpr UINT TV_FIRST = 0x1100;
 // FALSE for no such item.
 constexpr UINT TVM_DELETEITEM = TV_FIRST + 1;
 // wParam TVE_*, lParam the item. TRUE when done or nothing needed doing; FALSE for no such
-// item, an item without children or a refusal.
+// item, an expansion of an item without children or a refusal.
 constexpr UINT TVM_EXPAND = TV_FIRST + 2;
 // wParam TRUE for the text's rectangle alone, else the whole row; lParam a RECT whose
 // first bytes hold the HTREEITEM on entry. FALSE when the item is hidden by a collapse.

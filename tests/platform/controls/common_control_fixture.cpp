@@ -11,6 +11,12 @@ std::vector<SeenNotification> CommonControlTest::notifications;
 
 namespace {
 
+bool sent_by_list_view(const NMHDR& header) {
+  window::Window* sender = window::find_window(header.hwndFrom);
+  return sender != nullptr && sender->window_class != nullptr &&
+         sender->window_class->name == WC_LISTVIEW;
+}
+
 SeenNotification read_notification(const NMHDR& header) {
   SeenNotification seen;
   seen.id = header.idFrom;
@@ -29,7 +35,8 @@ SeenNotification read_notification(const NMHDR& header) {
     seen.tree_item = change.itemNew.hItem;
     seen.tree_old_item = change.itemOld.hItem;
     seen.tree_state = change.itemNew.state;
-  } else if (header.code == NM_CLICK) {
+  } else if (header.code == NM_CLICK && sent_by_list_view(header)) {
+    // Only a list view's NM_CLICK is the larger record; others are a bare NMHDR.
     seen.item = reinterpret_cast<const NMITEMACTIVATE&>(header).iItem;
   }
   return seen;

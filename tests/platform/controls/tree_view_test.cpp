@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -356,6 +357,16 @@ TEST_F(TreeViewTest, SelectingIsNotifiedBeforeAndAfterAndMayBeRefused) {
   record.hItem = named("Podcasts");
   SendMessageW(tree(), TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&record));
   EXPECT_EQ(record.state, 0u);
+
+  // Making a hidden item visible expands what hides it and selects nothing.
+  notifications.clear();
+  EXPECT_EQ(rect_of(named("Jazz"), false).bottom, 0) << "hidden: no rectangle";
+  EXPECT_EQ(SendMessageW(tree(), TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(named("Jazz"))),
+            FALSE)
+      << "it expanded rather than scrolled";
+  EXPECT_EQ(told(), (Told{"expanding Music open", "expanded Music open"}));
+  EXPECT_GT(rect_of(named("Jazz"), false).bottom, 0);
+  EXPECT_EQ(caret(), nullptr);
 }
 
 TEST_F(TreeViewTest, ExpandingIsNotifiedAndTheParentMayChangeTheImages) {
@@ -794,6 +805,58 @@ TEST_F(TreeViewTest, DeletingTheCaretsItemMovesTheCaretToANeighbour) {
       EXPECT_EQ(told(), (Told{"changing " + row.caret + " > " + row.expected,
                               "changed " + row.caret + " > " + row.expected}));
     }
+    DestroyWindow(dialog_);
+    ImageList_Destroy(images_);
+    images_ = nullptr;
+  }
+}
+
+TEST_F(TreeViewTest, AParentThatDeletesItemsWhileItIsToldLeavesASoundTree) {
+  struct Case {
+    std::string what;
+    UINT told_code;        // the notification during which the parent deletes
+    std::string deleted;   // "": every item
+    std::string selected;  // selected before ("": none)
+    std::function<LRESULT()> operation;
+    LRESULT answer;
+  };
+  auto select_podcasts = [this] { return select(named("Podcasts")); };
+  auto toggle_card = [this] { return expand(named("Storage Card"), TVE_TOGGLE); };
+  const Case cases[] = {
+      {"the item expanding", TVN_ITEMEXPANDING, "Storage Card", "", toggle_card, FALSE},
+      {"everything, while expanding", TVN_ITEMEXPANDING, "", "", toggle_card, FALSE},
+      {"the new caret", TVN_SELCHANGING, "Podcasts", "My Documents", select_podcasts, FALSE},
+      {"the old caret", TVN_SELCHANGING, "My Documents", "My Documents", select_podcasts, TRUE},
+      {"everything, once selected", TVN_SELCHANGED, "", "", select_podcasts, TRUE},
+      {"the collapsing branch's caret", TVN_SELCHANGING, "Podcasts", "Podcasts", toggle_card, TRUE},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.what);
+    open_browser();
+    fill_folders();
+    if (!row.selected.empty()) select(named(row.selected));
+    bool deleted = false;
+    answer_notify = [&](HWND, NMHDR& header) -> LRESULT {
+      if (header.code != row.told_code || deleted) return 0;
+      deleted = true;
+      HTREEITEM victim = row.deleted.empty() ? TVI_ROOT : named(row.deleted);
+      SendMessageW(tree(), TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(victim));
+      return 0;
+    };
+    EXPECT_EQ(row.operation(), row.answer);
+    answer_notify = nullptr;
+    EXPECT_TRUE(deleted);
+    // What is left answers, paints and takes keys.
+    HTREEITEM now = caret();
+    EXPECT_NE(now == nullptr ? "" : text_of(now), "(refused)") << "the caret is a live item";
+    press({VK_DOWN, VK_RIGHT, VK_LEFT, VK_UP});
+    paint();
+    int count = 0;
+    for (HTREEITEM item = next(nullptr, TVGN_ROOT); item != nullptr;
+         item = next(item, TVGN_NEXTVISIBLE)) {
+      ++count;
+    }
+    EXPECT_LE(count, static_cast<int>(SendMessageW(tree(), TVM_GETCOUNT, 0, 0)));
     DestroyWindow(dialog_);
     ImageList_Destroy(images_);
     images_ = nullptr;
