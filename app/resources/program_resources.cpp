@@ -10,6 +10,7 @@
 #include "app/resources/general_settings_templates.h"
 #include "app/resources/menu_bars.h"
 #include "app/resources/ring_dialog_templates.h"
+#include "app/resources/sleep_dialog_template.h"
 #include "app/resources/sound_chooser_template.h"
 #include "app/resources/spinner_dialog_templates.h"
 #include "app/resources/string_table.h"
@@ -34,6 +35,7 @@ const std::vector<DialogTemplate>& ProgramDialogs() {
         {&ChimeDialogTemplate, 1},
         {SpinnerDialogTemplates, SpinnerDialogTemplateCount},
         {&SoundChooserTemplate, 1},
+        {&SleepDialogTemplate, 1},
         {FolderBrowserTemplates, FolderBrowserTemplateCount},
     };
     std::vector<DialogTemplate> all;

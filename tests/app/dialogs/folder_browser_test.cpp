@@ -8,11 +8,10 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/dialogs/dialog_steps_fixture.h"
 #include "app/resources/dialog_ids.h"
 #include "app/resources/program_resources.h"
 #include "app/sound/play_list.h"
@@ -33,39 +32,9 @@ namespace fs = std::filesystem;
 
 constexpr int kTreeId = 1055;
 constexpr UINT kChoose = 1046;
-constexpr UINT WM_NEXT_STEP = WM_APP + 0x121;
-constexpr WCHAR kScriptClass[] = u"FolderBrowserTestScript";
 
-std::vector<std::function<bool()>> Steps;
-size_t NextStep = 0;
-// Polls after the last step; a browser still open after them is cancelled, so that a test
-// whose keys did not end it fails instead of waiting for ever.
-int PollsAfterSteps = 0;
-constexpr int kMostPollsAfterSteps = 400;  // about two seconds
-bool LeftOpen = false;
-// Each run's steps are posted with its number: a step message left over from the run
-// before must not start a second chain of steps in this one.
-WPARAM RunNumber = 0;
-
-HWND Browser() { return FindWindowW(u"Dialog", nullptr); }
+HWND Browser() { return OpenDialog(); }
 HWND Tree() { return Browser() == nullptr ? nullptr : GetDlgItem(Browser(), kTreeId); }
-
-LRESULT CALLBACK ScriptProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message != WM_NEXT_STEP) return DefWindowProcW(window, message, wparam, lparam);
-  if (wparam != RunNumber) return 0;
-  if (NextStep < Steps.size()) {
-    if (Steps[NextStep]()) ++NextStep;
-  } else if (Browser() == nullptr) {
-    return 0;
-  } else if (++PollsAfterSteps > kMostPollsAfterSteps) {
-    LeftOpen = true;
-    PostMessageW(Browser(), WM_COMMAND, IDCANCEL, 0);
-    return 0;
-  }
-  Sleep(5);
-  PostMessageW(window, WM_NEXT_STEP, RunNumber, 0);
-  return 0;
-}
 
 HTREEITEM Next(HTREEITEM item, UINT relation) {
   return reinterpret_cast<HTREEITEM>(
@@ -132,38 +101,14 @@ bool ChooseEnabled() {
   return bar != nullptr && SendMessageW(bar->window, TB_ISBUTTONENABLED, kChoose, 0) != 0;
 }
 
-void Press(WPARAM key) {
-  display::key_event(key, true, false);
-  display::key_event(key, false, false);
-}
-
-void Touch(const fs::path& path) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path) << "x";
-}
-
 // A step that waits until the browser is shown with its tree filled.
 bool Shown() { return Tree() != nullptr && IsWindowVisible(Browser()); }
 
-std::function<bool()> Key(WPARAM key) {
-  return [key] {
-    Press(key);
-    return true;
-  };
-}
-
-std::function<bool()> Select(const std::string& path) {
+DialogStep Select(const std::string& path) {
   return [path] {
     HTREEITEM item = Find(path);
     EXPECT_NE(item, nullptr) << path;
     SendMessageW(Tree(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
-    return true;
-  };
-}
-
-std::function<bool()> Check(std::function<void()> check) {
-  return [check] {
-    check();
     return true;
   };
 }
@@ -174,20 +119,7 @@ class FolderBrowserTest : public ::testing::Test {
     device_.set_property("message_boxes", "log");
     screen(240, 320);
     RegisterProgramResources();
-    WNDCLASSW script_class{};
-    script_class.lpfnWndProc = ScriptProc;
-    script_class.lpszClassName = kScriptClass;
-    RegisterClassW(&script_class);
-    // Hidden: it never becomes active, so the keys go to the browser.
-    script_ = CreateWindowExW(0, kScriptClass, u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
-                              nullptr);
     lstrcpynW(ChosenFolderPath, u"(before)", MAX_PATH);
-  }
-
-  void TearDown() override {
-    Steps.clear();
-    if (script_ != nullptr) DestroyWindow(script_);
-    UnregisterClassW(kScriptClass, nullptr);
   }
 
   void screen(int width, int height) {
@@ -196,20 +128,12 @@ class FolderBrowserTest : public ::testing::Test {
     display::resize_screen(width, height);
   }
 
-  // Opens the browser on the template and runs the steps inside it, one after another,
-  // from the moment it is shown; a step that answers false is tried again a little later.
-  // The browser's result.
-  INT_PTR run(std::vector<std::function<bool()>> steps,
-              WORD templateId = DialogFolderBrowserPortrait) {
+  // Opens the browser on the template and runs the steps inside it from the moment it is
+  // shown; the browser's result.
+  INT_PTR run(std::vector<DialogStep> steps, WORD templateId = DialogFolderBrowserPortrait) {
     steps.insert(steps.begin(), Shown);
-    Steps = std::move(steps);
-    NextStep = 0;
-    PollsAfterSteps = 0;
-    LeftOpen = false;
-    PostMessageW(script_, WM_NEXT_STEP, ++RunNumber, 0);
-    INT_PTR result = OpenFolderBrowser(nullptr, templateId);
-    EXPECT_EQ(NextStep, Steps.size()) << "the browser ended before every step ran";
-    EXPECT_FALSE(LeftOpen) << "the browser was still open after the last step";
+    INT_PTR result =
+        steps_.run(std::move(steps), [=] { return OpenFolderBrowser(nullptr, templateId); });
     EXPECT_EQ(Browser(), nullptr);
     return result;
   }
@@ -232,7 +156,7 @@ class FolderBrowserTest : public ::testing::Test {
   }
 
   TestDevice device_;
-  HWND script_ = nullptr;
+  DialogSteps steps_;
 };
 
 TEST_F(FolderBrowserTest, ShowsTheFoldersClosedAndChoosesOnlyOnceOneIsSelected) {
@@ -356,6 +280,43 @@ TEST_F(FolderBrowserTest, ShowsTheWaitCursorDuringTheScanAndRestoresTheOneBefore
   SetCursor(before);
 }
 
+// The item's text in the tree's pixels; empty when it is hidden.
+RECT TextRect(HTREEITEM item) {
+  RECT text{};
+  std::memcpy(&text, &item, sizeof item);
+  if (!SendMessageW(Tree(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text))) return RECT{};
+  return text;
+}
+
+void Tap(int x, int y) {
+  display::stylus_event(x, y, display::StylusPhase::down);
+  display::stylus_event(x, y, display::StylusPhase::up);
+}
+
+// A tap on an item's text selects it; one on the left soft key chooses. Taps reach the
+// windows through the message loop, so each is looked at in the step after it.
+TEST_F(FolderBrowserTest, TapsPickAFolderAndTheChooseKey) {
+  add_music();
+  std::u16string afterTap;
+  INT_PTR result = run({[] {
+                          RECT text = TextRect(Find("Storage Card"));
+                          RECT window{};
+                          GetWindowRect(Tree(), &window);
+                          Tap(window.left + (text.left + text.right) / 2,
+                              window.top + (text.top + text.bottom) / 2);
+                          return true;
+                        },
+                        Check([&] {
+                          afterTap = ChosenFolderPath;
+                          // The left half of the screen's bottom bar, as the screen shows it.
+                          display::present_now();
+                          Tap(40, 320 - 8);
+                        })});
+  EXPECT_EQ(afterTap, u"\\Storage Card");
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(std::u16string(ChosenFolderPath), u"\\Storage Card");
+}
+
 // What the icon left of an item's text shows: the open folder's back, the folders' manila,
 // and the image list's transparent green, which must never reach the screen.
 struct IconColours {
@@ -366,9 +327,7 @@ struct IconColours {
 
 IconColours ColoursOfIcon(HTREEITEM item) {
   IconColours found;
-  RECT text{};
-  std::memcpy(&text, &item, sizeof item);
-  if (!SendMessageW(Tree(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text))) return found;
+  RECT text = TextRect(item);
   UpdateWindow(Tree());
   HDC context = GetDC(Tree());
   for (int y = text.top; y < text.bottom; ++y) {

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/dialogs/dialog_steps_fixture.h"
 #include "base/unicode.h"
 #include "support/test_device.h"
 
@@ -83,11 +83,6 @@ TEST(FolderTreeTest, InsertAddsOneFolderUnderAParentAlreadyThere) {
   for (const Case& row : kCases) {
     EXPECT_EQ(Build(row.paths, false), row.expected) << row.what;
   }
-}
-
-void Touch(const fs::path& path) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path) << "x";
 }
 
 class MusicFolderScanTest : public ::testing::Test {
