@@ -158,6 +158,13 @@ class SleepOnScreenTest : public EndToEndTest {
         << template_id << " did not end";
     return result;
   }
+  size_t dialog_opens(int template_id) {
+    size_t count = 0;
+    for (const std::string& line : lines_of("dialog.open", "Corvane")) {
+      if (json_number(line, "template") == template_id) ++count;
+    }
+    return count;
+  }
   size_t dialog_ends(int template_id) {
     size_t count = 0;
     for (const std::string& line : lines_of("dialog.end", "Corvane")) {
@@ -413,6 +420,42 @@ TEST_F(SleepOnScreenTest, PauseNextAndPreviousFromTheMenuDoWhatTheySay) {
   before = opened().size();
   std::this_thread::sleep_for(std::chrono::seconds(static_cast<int>(TrackSeconds) + 1));
   EXPECT_EQ(opened().size(), before) << "a track played after \"Стоп\"";
+}
+
+// An alarm that comes while the music plays ends the music and rings; after the ring the
+// music does not come back.
+TEST_F(SleepOnScreenTest, AlarmDuringTheMusicEndsItAndRings) {
+  ASSERT_EQ(corv({"time", "set", "2026-12-22T06:59:45"}), 0);
+  set_alarm(0, true, 7, 0);
+  ASSERT_EQ(corv({"reg", "set", std::string(MainKey) + "\\Alarms\\0", "Days", "dword", "127"}), 0);
+  store_sleep(0, SleepFolder, true, 30);
+  start_main_program();
+  ASSERT_TRUE(wait_until([this] { return !lines_of("notify.set", "Corvane").empty(); }));
+  open_sleep_dialog();
+  ASSERT_EQ(play(), track_path(0));
+
+  size_t rings = dialog_opens(DialogAlarmRingPortrait);
+  ASSERT_TRUE(wait_until([&] { return dialog_opens(DialogAlarmRingPortrait) > rings; },
+                         std::chrono::seconds(40)))
+      << "the alarm did not ring";
+  // The track that played was stopped, and the ring sounds.
+  ASSERT_TRUE(wait_until([this] {
+    for (const std::string& line : lines_of("sound.play", "Corvane")) {
+      if (json_field(line, "path").ends_with("\\buzz.wav")) return true;
+    }
+    return false;
+  })) << "the alarm is silent";
+  size_t played = opened().size();
+  std::vector<std::string> stops = lines_of("sound.stop", "Corvane");
+  ASSERT_FALSE(stops.empty()) << "the music was not stopped";
+  EXPECT_TRUE(json_field(stops.front(), "path").starts_with(SleepFolder)) << stops.front();
+
+  // The ring stopped with its key: no track plays again.
+  key("F2");
+  std::this_thread::sleep_for(std::chrono::seconds(static_cast<int>(TrackSeconds) + 1));
+  for (size_t at = played; at < opened().size(); ++at) {
+    EXPECT_FALSE(opened()[at].starts_with(SleepFolder)) << opened()[at];
+  }
 }
 
 // A playlist from the sound chooser plays its references in its own order, a single file
