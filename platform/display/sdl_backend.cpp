@@ -91,6 +91,10 @@ class SdlBackend : public Backend {
 
   ~SdlBackend() override {
     presenter_.reset();
+    if (busy_cursor_ != nullptr) {
+      SDL_SetCursor(SDL_GetDefaultCursor());
+      SDL_FreeCursor(busy_cursor_);
+    }
     if (input_descriptor_ >= 0) window::unwatch_descriptor(input_descriptor_);
     if (fallback_timer_ >= 0) ::close(fallback_timer_);
     if (wake_ >= 0) {
@@ -179,6 +183,17 @@ class SdlBackend : public Backend {
   void raise() override {
     SDL_RaiseWindow(window_);
     SDL_FlashWindow(window_, SDL_FLASH_UNTIL_FOCUSED);
+  }
+
+  // SDL defines the cursor on the X window and flushes, so it shows while the program
+  // works without running its loop.
+  void show_cursor(HostCursor cursor) override {
+    if (cursor == HostCursor::busy) {
+      if (busy_cursor_ == nullptr) busy_cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+      if (busy_cursor_ != nullptr) SDL_SetCursor(busy_cursor_);
+    } else {
+      SDL_SetCursor(SDL_GetDefaultCursor());
+    }
   }
 
   void pump_events() override { take_events(); }
@@ -445,6 +460,7 @@ class SdlBackend : public Backend {
   int wake_ = -1;  // eventfd: makes the loop look at its queue again
   bool presenting_whole_ = false;
   bool taking_events_ = false;
+  SDL_Cursor* busy_cursor_ = nullptr;        // the host's busy pointer, made when first shown
   std::unique_ptr<X11Presenter> presenter_;  // null: SDL's window surface presents
 };
 

@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/dialogs/dialog_steps_fixture.h"
 #include "app/sound/play_list.h"
 #include "base/unicode.h"
 #include "support/test_device.h"
@@ -41,11 +41,6 @@ std::string Describe(const std::vector<Found>& found) {
   for (const Found& item : found)
     text += "\n  " + to_utf8(item.path) + " " + std::to_string(item.onCard);
   return text;
-}
-
-void Touch(const fs::path& path) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path) << "x";
 }
 
 class SoundChooserScanTest : public ::testing::Test {

@@ -106,7 +106,7 @@ TEST_F(PlayListTest, SleepListIsTheFolderThePlayListOrTheOneFileTheSettingsName)
   };
   const Case kCases[] = {
       {SleepPathFolder, u"\\M", {u"\\M\\sub\\a.ogg", u"\\M\\b.mp3"}},
-      {SleepPathPlayList, u"\\M\\list.asx", {u"\\M\\b.mp3", u"\\M\\sub\\a.ogg"}},
+      {SleepPathPlaylist, u"\\M\\list.asx", {u"\\M\\b.mp3", u"\\M\\sub\\a.ogg"}},
       {SleepPathFile, u"\\M\\b.mp3", {u"\\M\\b.mp3"}},
       // The one file's type is not tested; the player tells when it does not play.
       {SleepPathFile, u"\\M\\notes.txt", {u"\\M\\notes.txt"}},
