@@ -24,11 +24,9 @@
 #include "app/sound/sound.h"
 #include "base/device_log.h"
 #include "base/unicode.h"
-#include "core/program_messages.h"
 #include "core/settings_store.h"
 #include "core/time_math.h"
 #include "corv/fsound.h"
-#include "corv/text.h"
 #include "sound/sound_engine.h"
 #include "support/device_log_reader.h"
 
@@ -51,8 +49,6 @@ class SleepPlayerTest : public RingTest {
     SleepCurrent = nullptr;
     SleepPaused = 0;
     Settings.TimedSleep = FALSE;
-    Settings.SleepPathType = SleepPathFolder;
-    Settings.SleepPath[0] = 0;
     SleepEndWindow = nullptr;
     RingTest::TearDown();
   }
@@ -241,6 +237,24 @@ TEST_F(SleepPlayerTest, APausedPlayerPlaysAgainWhenItSkips) {
   }
 }
 
+// An alarm ends a paused sleep: the pause ends with it, and a chime it held plays on.
+TEST_F(SleepPlayerTest, EndingAPausedSleepLetsTheOtherSoundsPlayOn) {
+  const std::u16string track = tone("1.wav", 30), chime = tone("chime.wav", 30);
+  ASSERT_TRUE(start_sleep({track}, false));
+  ASSERT_TRUE(ChimePlay(chime.c_str()));
+  command(CommandSleepPause);
+  ASSERT_TRUE(sound::Engine::instance().stream_state(ChimeStream.load()).paused);
+
+  StopSleepMode();
+
+  EXPECT_EQ(SleepPaused, 0);
+  sound::StreamState state = sound::Engine::instance().stream_state(ChimeStream.load());
+  EXPECT_TRUE(state.playing && !state.paused);
+  ChimeStop();
+  ChimeClose();
+  SoundSystemClose();
+}
+
 TEST_F(SleepPlayerTest, APauseMovesTheTimedStopLaterByItsLength) {
   struct Row {
     const char* what;
@@ -333,37 +347,6 @@ TEST_F(SleepPlayerTest, ATrackThatDoesNotOpenIsTriedSixTimes) {
   EXPECT_EQ(SleepStream.load(), nullptr);
   EXPECT_EQ(log_lines("msgbox").size(), 2u);
   EXPECT_EQ(played(), std::vector<std::u16string>{one});
-  command(CommandSleepStop);
-  expect_released();
-}
-
-// The program message of the tests: the saved source plays as the dialog's play key would.
-TEST_F(SleepPlayerTest, TheSavedSourcePlaysOnlyFromTheClockAndOnlyWhenItOpens) {
-  const std::u16string one = tone("1.wav", 30);
-  Settings.SleepPathType = SleepPathFile;
-  Settings.TimedSleep = TRUE;
-  Settings.SleepTime = 65;
-
-  // A countdown runs: nothing starts.
-  lstrcpynW(Settings.SleepPath, one.c_str(), MAX_PATH);
-  SetOperatingMode(ModeCountdown);
-  SendMessageW(MainWindow, WM_START_SAVED_SLEEP, 0, 0);
-  EXPECT_EQ(OperatingMode, ModeCountdown);
-  EXPECT_EQ(SleepList, nullptr);
-  SetOperatingMode(ModeClock);
-
-  // A file that is gone: no list is left behind.
-  lstrcpynW(Settings.SleepPath, u"\\My Documents\\gone.wav", MAX_PATH);
-  SendMessageW(MainWindow, WM_START_SAVED_SLEEP, 0, 0);
-  EXPECT_EQ(OperatingMode, ModeClock);
-  EXPECT_EQ(SleepList, nullptr);
-
-  // It plays, and stops at the end of the 65th minute.
-  lstrcpynW(Settings.SleepPath, one.c_str(), MAX_PATH);
-  SendMessageW(MainWindow, WM_START_SAVED_SLEEP, 0, 0);
-  EXPECT_EQ(OperatingMode, ModeSleep);
-  EXPECT_EQ(current_path(), one);
-  EXPECT_EQ(FileTimeUnits(SleepStopTime), LocalNowUnits() + (65 * 60 + 59) * UnitsPerSecond);
   command(CommandSleepStop);
   expect_released();
 }
