@@ -19,7 +19,7 @@
 #include "app/resources/dialog_ids.h"
 #include "base/unicode.h"
 #include "corv/text.h"
-#include "e2e/e2e_fixture.h"
+#include "e2e/on_screen_fixture.h"
 #include "support/host_program.h"
 #include "support/png_file.h"
 
@@ -106,7 +106,7 @@ std::string time_after(const std::string& line, int seconds) {
   return text;
 }
 
-class SleepOnScreenTest : public EndToEndTest {
+class SleepOnScreenTest : public OnScreenTest {
  protected:
   void SetUp() override {
     EndToEndTest::SetUp();
@@ -122,52 +122,9 @@ class SleepOnScreenTest : public EndToEndTest {
     ASSERT_EQ(corv({"time", "set", DeviceTime}), 0);
   }
 
-  void key(const char* name) { ASSERT_EQ(corv({"key", name}), 0) << name; }
-  void keys(std::initializer_list<const char*> names) {
-    for (const char* name : names) key(name);
-  }
-  void tap(int x, int y) {
-    ASSERT_EQ(corv({"tap", std::to_string(x), std::to_string(y)}), 0) << x << "," << y;
-  }
-  size_t windows_shown(const std::string& window_class) {
-    size_t count = 0;
-    for (const std::string& line : lines_of("window.show", "Corvane")) {
-      if (json_field(line, "class") == window_class) ++count;
-    }
-    return count;
-  }
-  // Waits until one more window of the class has shown than before.
-  void wait_for_window(const std::string& window_class, size_t shown_before) {
-    ASSERT_TRUE(wait_until([&] { return windows_shown(window_class) > shown_before; }))
-        << "no new " << window_class;
-  }
-  // Waits for one more end of a dialog of this template than before; its result.
-  int wait_for_dialog_end(int template_id, size_t ended_before) {
-    int result = -100;
-    EXPECT_TRUE(wait_until([&] {
-      size_t seen = 0;
-      for (const std::string& line : lines_of("dialog.end", "Corvane")) {
-        if (json_number(line, "template") != template_id) continue;
-        if (++seen > ended_before) {
-          result = static_cast<int>(json_number(line, "result").value_or(-100));
-          return true;
-        }
-      }
-      return false;
-    })) << "dialog "
-        << template_id << " did not end";
-    return result;
-  }
   size_t dialog_opens(int template_id) {
     size_t count = 0;
     for (const std::string& line : lines_of("dialog.open", "Corvane")) {
-      if (json_number(line, "template") == template_id) ++count;
-    }
-    return count;
-  }
-  size_t dialog_ends(int template_id) {
-    size_t count = 0;
-    for (const std::string& line : lines_of("dialog.end", "Corvane")) {
       if (json_number(line, "template") == template_id) ++count;
     }
     return count;
