@@ -1,6 +1,8 @@
 // Play list entries: the type tests, making, linking, ordering and releasing them.
 #include "app/sound/play_list.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <new>
 
 #include "corv/text.h"
@@ -30,6 +32,12 @@ bool NameGreater(LPCWSTR a, LPCWSTR b) {
   while (*a != u'\0' && *a == *b) ++a, ++b;
   return *a > *b;
 }
+
+// An entry beside its file-name part, for sorting.
+struct KeyedEntry {
+  LPCWSTR key;
+  PlayListEntry* entry;
+};
 
 // Merges two lists sorted by name; on equal names the first list's entries come first.
 PlayListEntry* MergeByName(PlayListEntry* first, PlayListEntry* second) {
@@ -85,7 +93,9 @@ PlayListEntry* PlayListInsertSorted(PlayListEntry* list, PlayListEntry* entry) {
   return list;
 }
 
-PlayListEntry* PlayListSortByName(PlayListEntry* list) {
+// Orders the list by splitting and merging it; for when no room for a table of keys can
+// be had.
+PlayListEntry* SortByMerging(PlayListEntry* list) {
   if (list == nullptr || list->Next == nullptr) return list;
   // Split in halves (the slow pointer ends at the first half's last entry).
   PlayListEntry* slow = list;
@@ -95,7 +105,28 @@ PlayListEntry* PlayListSortByName(PlayListEntry* list) {
   }
   PlayListEntry* second = slow->Next;
   slow->Next = nullptr;
-  return MergeByName(PlayListSortByName(list), PlayListSortByName(second));
+  return MergeByName(SortByMerging(list), SortByMerging(second));
+}
+
+PlayListEntry* PlayListSortByName(PlayListEntry* list) {
+  if (list == nullptr || list->Next == nullptr) return list;
+  // Each entry's key is found once, and a stable sort keeps equal names in list order.
+  size_t count = 0;
+  for (PlayListEntry* entry = list; entry != nullptr; entry = entry->Next) ++count;
+  auto* keyed = static_cast<KeyedEntry*>(std::malloc(sizeof(KeyedEntry) * count));
+  if (keyed == nullptr) return SortByMerging(list);
+  size_t index = 0;
+  for (PlayListEntry* entry = list; entry != nullptr; entry = entry->Next) {
+    keyed[index++] = KeyedEntry{NameKey(entry->Path), entry};
+  }
+  std::stable_sort(keyed, keyed + count, [](const KeyedEntry& a, const KeyedEntry& b) {
+    return NameGreater(b.key, a.key);
+  });
+  for (index = 0; index + 1 < count; ++index) keyed[index].entry->Next = keyed[index + 1].entry;
+  keyed[count - 1].entry->Next = nullptr;
+  PlayListEntry* first = keyed[0].entry;
+  std::free(keyed);
+  return first;
 }
 
 void PlayListFree(PlayListEntry* list) {

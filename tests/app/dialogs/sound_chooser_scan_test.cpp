@@ -112,6 +112,24 @@ TEST_F(SoundChooserScanTest, ACardThatPrefixesTheDocumentsFolderIsNotScannedOnIt
   }
 }
 
+// The user's music folder linked into the documents folder and also named as a storage
+// card is one real folder: its files are found once, by the path the walk reaches first (the
+// card, a root, comes before the documents folder's subfolders).
+TEST_F(SoundChooserScanTest, AFolderReachedAsACardAndThroughALinkIsScannedOnce) {
+  fs::path card = add_card("Storage Card");
+  Touch(card / "song.mp3");
+  Touch(card / "Album" / "track.ogg");
+  fs::create_directories(documents());
+  fs::create_directory_symlink(card, documents() / "Music");
+  Touch(documents() / "own.wav");
+
+  std::vector<Found> found = Scan(false);
+  EXPECT_EQ(found, (std::vector<Found>{{u"\\My Documents\\own.wav", 0},
+                                       {u"\\Storage Card\\song.mp3", 1},
+                                       {u"\\Storage Card\\Album\\track.ogg", 1}}))
+      << Describe(found);
+}
+
 TEST_F(SoundChooserScanTest, NothingToFindGivesTheEmptyList) {
   EXPECT_TRUE(Scan(false).empty());
   add_card("Storage Card");
