@@ -137,5 +137,23 @@ TEST_F(MusicFolderScanTest, FoldersDifferingInCaseMakeOneItem) {
   EXPECT_TRUE(tree == "My Documents{music}" || tree == "My Documents{Music}") << tree;
 }
 
+// A music folder linked in from outside the device may link back up or hold a second link
+// to one of its folders: the scan ends, and each real folder is one item, under the first
+// path the walk reached it by.
+TEST_F(MusicFolderScanTest, EachRealFolderIsShownOnceThroughLinks) {
+  fs::path music = device_.folder() / "host music";
+  Touch(music / "b.mp3");
+  Touch(music / "Album" / "c.mp3");
+  Touch(music / "Album" / "Disc 2" / "d.mp3");
+  Touch(documents() / "a.mp3");
+  fs::create_directory_symlink(music, documents() / "Music");
+  fs::create_directory_symlink(music, music / "Album" / "back to the top");
+  fs::create_directory_symlink(music / "Album", music / "again");
+  fs::create_directory_symlink(documents(), music / "up");
+  fs::create_directory_symlink(music / "gone", music / "dangling");
+
+  EXPECT_EQ(scan(), "My Documents{Music{Album{Disc 2}}}");
+}
+
 }  // namespace
 }  // namespace corv::testing
