@@ -10,10 +10,6 @@ constexpr UINT WM_SILENCE_ON = 0x8004;
 constexpr UINT WM_SILENCE_OFF = 0x8005;
 constexpr UINT WM_RELOAD_ALARMS = 0x8006;
 constexpr UINT WM_CHIME_CHANGED = 0x8007;
-// Starts the sleep player on the saved sleep source, as the sleep dialog's play key would
-// with the saved settings, without the dialog; only in the plain clock mode. The
-// end-to-end tests drive sleep mode with it.
-constexpr UINT WM_START_SAVED_SLEEP = 0x8011;
 
 // Class name and title of the main window and of the resident manager's window.
 constexpr WCHAR MainWindowName[] = u"Corvane";

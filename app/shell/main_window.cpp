@@ -267,9 +267,6 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
       return 0;
     case WM_RESERVED_PROGRAM_MESSAGE:
       return 0;
-    case WM_START_SAVED_SLEEP:
-      if (!ShuttingDown) StartSavedSleep();
-      return 0;
     case WM_SLEEP_TRACK_END:
       SleepTrackEnded(reinterpret_cast<FSOUND_STREAM*>(lparam));
       return 0;

@@ -8,7 +8,6 @@
 #include "app/shell/mode_controls.h"
 #include "app/shell/program_state.h"
 #include "app/shell/status_texts.h"
-#include "app/sound/play_list.h"
 #include "app/sound/sleep_player.h"
 #include "app/sound/sleep_state.h"
 #include "app/sound/sound.h"
@@ -88,22 +87,6 @@ void SetOperatingMode(LONG mode) {
     default:
       return;
   }
-}
-
-void StartSavedSleep() {
-  if (OperatingMode != ModeClock) return;
-  SleepReleaseList();
-  SleepList = BuildSleepList(Settings.SleepPathType, Settings.SleepPath);
-  if (Settings.TimedSleep) {
-    // The stop comes at the end of the last minute, not at its start.
-    LONGLONG seconds = static_cast<LONGLONG>(Settings.SleepTime) * 60 + 59;
-    SleepStopTime = FileTimeFromUnits(LocalNowUnits() + seconds * UnitsPerSecond);
-  }
-  if (SleepList != nullptr && SleepStart(SleepList)) {
-    SetOperatingMode(ModeSleep);
-    return;
-  }
-  SleepReleaseList();
 }
 
 void StopSleepMode() {

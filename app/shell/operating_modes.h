@@ -12,10 +12,6 @@ extern BYTE SnoozePending;
 // Destroys the current mode's text lines, switches and makes the new mode's; in the older
 // flavour also enables or grays the commands the mode forbids. Other values do nothing.
 void SetOperatingMode(LONG mode);
-// Plays the sleep list of the saved SleepPathType and SleepPath, with the stop time of
-// SleepTime when TimedSleep, and enters sleep mode when it plays; nothing outside the
-// plain clock mode. The list is released when it does not play.
-void StartSavedSleep();
 // Leaves sleep mode (the player stops and the engine's user goes); nothing in another mode.
 void StopSleepMode();
 // Countdown = 0 in any mode; in countdown mode also removes its notification, saves and

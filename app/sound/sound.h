@@ -55,8 +55,9 @@ extern std::atomic<uint8_t> SleepStopping;
 // Set by the chime end handler; cleared at the start of every ChimePlay. The main window
 // clears it when it closes the ended chime.
 extern std::atomic<uint8_t> ChimeEnded;
-// Set by the sleep end handler when the last track of the list has ended; the main
-// window's timer leaves sleep mode.
+// Set when the last track of a list that does not repeat has ended (by the sleep player,
+// or by the end handler itself when it has no window to tell); the main window's timer
+// leaves sleep mode.
 extern std::atomic<uint8_t> SleepListEnded;
 
 // The volume word before an alarm rang with its own volume.

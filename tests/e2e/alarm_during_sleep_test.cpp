@@ -1,4 +1,5 @@
-// Sleep music in the real main program, and an alarm that comes due while it plays: the
+// Sleep music in the real main program, started with the sleep command and its dialog on
+// the saved sleep settings, and an alarm that comes due while it plays: the
 // music stops and is closed before the alarm's ringing dialog opens, and the alarm rings.
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/program_messages.h"
+#include "app/resources/command_ids.h"
 #include "corv/window.h"
 #include "e2e/e2e_fixture.h"
 #include "support/host_program.h"
@@ -62,6 +63,18 @@ class AlarmDuringSleepTest : public EndToEndTest {
     }
     return -1;
   }
+
+  // The position in the log of the alarm's ringing dialog opening; -1 before.
+  int ring_dialog_opened() {
+    std::vector<std::string> lines = log();
+    for (size_t at = 0; at < lines.size(); ++at) {
+      if (json_field(lines[at], "ev") == "dialog.open" &&
+          json_field(lines[at], "caption") == "Alarm 1") {
+        return static_cast<int>(at);
+      }
+    }
+    return -1;
+  }
 };
 
 TEST_F(AlarmDuringSleepTest, TheAlarmStopsTheMusicAndRings) {
@@ -81,16 +94,18 @@ TEST_F(AlarmDuringSleepTest, TheAlarmStopsTheMusicAndRings) {
       wait_until([&] { return (window = FindWindowW(u"Corvane", u"Corvane")) != nullptr; }));
   ASSERT_TRUE(wait_until([this] { return !lines_of("notify.set", "Corvane").empty(); }));
 
-  // Sleep mode: the music plays.
-  PostMessageW(window, WM_START_SAVED_SLEEP, 0, 0);
+  // Sleep mode from the menu's sleep command and the dialog's play key: the music plays.
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(CommandSleep, 0), 0);
+  ASSERT_TRUE(wait_until([this] { return !lines_of("dialog.open", "Corvane").empty(); }));
+  CommandRun play = run_device_command({"key", "F1"}, device_.folder());
+  ASSERT_EQ(play.exit_code, 0) << play.error;
   ASSERT_TRUE(wait_until([this] { return position("sound.play", "music.wav") >= 0; }));
   EXPECT_EQ(position("sound.stop", "music.wav"), -1);
 
   // At seven the alarm rings: the music has stopped and closed before its dialog opens,
   // and then the ring's sound plays.
-  ASSERT_TRUE(
-      wait_until([this] { return position("dialog.open") >= 0; }, std::chrono::seconds(40)));
-  int ring_opened = position("dialog.open");
+  ASSERT_TRUE(wait_until([this] { return ring_dialog_opened() >= 0; }, std::chrono::seconds(40)));
+  int ring_opened = ring_dialog_opened();
   int music_stopped = position("sound.stop", "music.wav");
   int music_closed = position("sound.close", "music.wav");
   ASSERT_GE(music_stopped, 0) << "the music went on";
@@ -109,7 +124,7 @@ TEST_F(AlarmDuringSleepTest, TheAlarmStopsTheMusicAndRings) {
   // The user stops the ring; the program then closes as asked.
   CommandRun run = run_device_command({"key", "F2"}, device_.folder());
   EXPECT_EQ(run.exit_code, 0) << run.error;
-  ASSERT_TRUE(wait_until([this] { return !lines_of("dialog.end", "Corvane").empty(); }));
+  ASSERT_TRUE(wait_until([this] { return lines_of("dialog.end", "Corvane").size() == 2; }));
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(wait_for_exit(process), 0);
 }
