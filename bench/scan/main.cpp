@@ -1,6 +1,7 @@
 // corv-bench-scan: the sleep list's folder scan and the sound chooser's scan over a tree
 // of 20,000 files in 2,000 folders on a throw-away device, against find plus sort over the
-// same host tree, each the best of a few runs.
+// same host tree. The three take turns and each keeps its best run; a scan that did not
+// find every sound misses.
 //
 //   corv-bench-scan [RUNS]
 #include <spawn.h>
@@ -89,7 +90,7 @@ void report(const char* what, double figure, double peer, int found) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   std::string pattern = (fs::temp_directory_path() / "corv-bench-scan-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) return 1;
   fs::path device = pattern;

@@ -93,9 +93,10 @@ std::optional<fs::path> host_path_for(std::u16string_view device_path, DWORD* er
   // 2. A top-level folder named by a storage card is that card's host folder.
   fs::path host = device_root();
   size_t next = 0;
-  if (!components.empty()) {
+  const auto cards = device_config().storage_cards;
+  if (!components.empty() && !cards.empty()) {
     std::u16string first = fold_case(components[0]);
-    for (const auto& [name, folder] : device_config().storage_cards) {
+    for (const auto& [name, folder] : cards) {
       if (fold_case(to_utf16(name)) == first) {
         host = card_folder(folder);
         next = 1;

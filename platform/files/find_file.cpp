@@ -199,7 +199,9 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* found) {
       std::error_code status;
       if (!std::filesystem::is_directory(*folder, status)) return fail_find(ERROR_PATH_NOT_FOUND);
     }
-    std::u16string folded_pattern = fold_case(name_pattern);
+    // "*.*" and "*" fold to themselves.
+    std::u16string folded_pattern =
+        matches_everything(name_pattern) ? std::u16string(name_pattern) : fold_case(name_pattern);
     if (listing != nullptr) entries = list_matches(listing, folded_pattern);
     if (*folder == device_root()) add_storage_cards(entries, folded_pattern);
     std::sort(entries.begin(), entries.end(),
