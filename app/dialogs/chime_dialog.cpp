@@ -44,16 +44,7 @@ void ShowSoundName(HWND dialog, bool fit) {
     SetWindowTextW(line, name);
     return;
   }
-  WCHAR fitted[FitTextLongest + 1];
-  HFONT font = reinterpret_cast<HFONT>(SendMessageW(line, WM_GETFONT, 0, 0));
-  FitTextToControl(line, font, name, fitted);
-  SetWindowTextW(line, fitted);
-}
-
-// After the chooser or the test, whose windows may have taken the front.
-void BringBack(HWND dialog) {
-  SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  SetForegroundWindow(dialog);
+  ShowFittedText(line, name);
 }
 
 INT_PTR OnInitDialog(HWND dialog) {
@@ -69,7 +60,7 @@ void OnBrowse(HWND dialog) {
     lstrcpynW(Settings.ChimeSound, ChosenSoundPath, MAX_PATH);
     ShowSoundName(dialog, false);
   }
-  BringBack(dialog);
+  BringDialogToFront(dialog);
 }
 
 // Plays the chime once, whether or not it is switched on; a chosen sound that is gone
@@ -88,7 +79,7 @@ void OnTest(HWND dialog) {
     WCHAR text[MessageCapacity];
     wnsprintfW(text, MessageCapacity, NoSoundFormat, path);
     MessageBoxW(MainWindow, text, ErrorCaption, MB_OK | MB_ICONERROR);
-    BringBack(dialog);
+    BringDialogToFront(dialog);
     return;
   }
   ChimePlay(path);
@@ -97,7 +88,7 @@ void OnTest(HWND dialog) {
   if (ChimeEnded.load() == 0) ChimeStop();
   ChimeClose();
   SoundSystemClose();
-  BringBack(dialog);
+  BringDialogToFront(dialog);
 }
 
 void OnOk(HWND dialog) {

@@ -18,7 +18,6 @@ namespace {
 constexpr WCHAR DefaultSoundText[] = u"<по умолчанию>";
 constexpr WCHAR ZeroCountdownText[] = u"Время должно быть больше чем ноль";
 constexpr WCHAR ErrorCaption[] = u"Error";
-constexpr UINT StayInPlace = SWP_NOMOVE | SWP_NOSIZE;
 
 // The spinner's digit font, made at opening; null once deleted.
 HFONT DigitFont = nullptr;
@@ -42,17 +41,7 @@ void ShowSoundName(HWND dialog) {
   }
   WCHAR name[MAX_PATH];
   PathFileName(Settings.CountdownSound, name, MAX_PATH);
-  HWND line = GetDlgItem(dialog, CountdownSoundLineId);
-  auto font = reinterpret_cast<HFONT>(SendMessageW(line, WM_GETFONT, 0, 0));
-  WCHAR fitted[FitTextLongest + 1];
-  FitTextToControl(line, font, name, fitted);
-  SetWindowTextW(line, fitted);
-}
-
-// After a dialog of its own, this one is on top and in front again.
-void BringBack(HWND dialog) {
-  SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, StayInPlace);
-  SetForegroundWindow(dialog);
+  ShowFittedText(GetDlgItem(dialog, CountdownSoundLineId), name);
 }
 
 INT_PTR OnInitDialog(HWND dialog) {
@@ -75,12 +64,12 @@ void OnBrowse(HWND dialog) {
     PathFileName(Settings.CountdownSound, name, MAX_PATH);
     SetDlgItemTextW(dialog, CountdownSoundLineId, name);
   }
-  BringBack(dialog);
+  BringDialogToFront(dialog);
 }
 
 void OnTest(HWND dialog) {
   RunCountdownRingDialog(dialog);
-  BringBack(dialog);
+  BringDialogToFront(dialog);
 }
 
 void OnStart(HWND dialog) {

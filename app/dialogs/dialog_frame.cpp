@@ -16,6 +16,11 @@ HWND InitFullScreenDialog(HWND dialog, UINT menu_bar) {
   return bar.hwndMB;
 }
 
+void BringDialogToFront(HWND dialog) {
+  SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetForegroundWindow(dialog);
+}
+
 void PassBackKeyOn(UINT message, WPARAM wparam, LPARAM lparam) {
   if (HIWORD(static_cast<uintptr_t>(lparam)) == VK_ESCAPE) {
     SHSendBackToFocusWindow(message, wparam, lparam);

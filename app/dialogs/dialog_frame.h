@@ -7,6 +7,10 @@
 // the bar's window, or null when it could not be made.
 HWND InitFullScreenDialog(HWND dialog, UINT menu_bar);
 
+// After a dialog of its own (a chooser, a test ring), the dialog is on top and in front
+// again, where it was.
+void BringDialogToFront(HWND dialog);
+
 // WM_HOTKEY: the Back key goes on to the focus control (an edit erases a character).
 void PassBackKeyOn(UINT message, WPARAM wparam, LPARAM lparam);
 

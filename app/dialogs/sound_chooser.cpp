@@ -6,6 +6,7 @@
 #include "app/resources/bitmap_ids.h"
 #include "app/resources/dialog_ids.h"
 #include "app/shell/program_state.h"
+#include "app/shell/wait_cursor.h"
 #include "app/sound/path_file_name.h"
 #include "corv/controls.h"
 #include "corv/resources.h"
@@ -106,8 +107,10 @@ INT_PTR OnInitDialog(HWND dialog) {
   InsertColumn(Chooser.listView);
   SetIcons(Chooser.listView);
   // The list view puts each item in its place by its text.
+  HCURSOR previous = ShowWaitCursor();
   Chooser.found = ScanForSounds(dialog, ChooserWantsPlayLists != 0);
   InsertFound(Chooser.listView);
+  RestoreCursor(previous);
   SelectFirst(Chooser.listView);
   SetForegroundWindow(dialog);
   SetFocus(Chooser.listView);

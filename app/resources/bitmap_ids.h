@@ -58,3 +58,7 @@ constexpr WORD BitmapChooserIcons = 323;  // 32 x 16
 constexpr WORD BitmapSpinnerColon = 131;      // 17 x 16
 constexpr WORD BitmapSpinnerUpArrow = 134;    // 9 x 9
 constexpr WORD BitmapSpinnerDownArrow = 135;  // 9 x 9
+
+// The folder browser's tree images, two 16 x 15 images side by side on pure green (0, 255,
+// 0), the transparent colour (not tinted): 0 an open folder, 1 a closed one.
+constexpr WORD BitmapFolderImages = 180;  // 32 x 15

@@ -48,3 +48,13 @@ constexpr WORD CommandChoose = 1046;
 
 // The hourly chime.
 constexpr WORD DialogChime = 199;
+
+// The sleep dialog and its soft keys: "Играть" (command 1046) and cancel (command 2).
+constexpr WORD DialogSleep = 178;
+constexpr UINT MenuBarSleep = 315;
+
+// The folder browser, one template per screen class (1: portrait, 0: 176x220,
+// -1: landscape).
+constexpr WORD DialogFolderBrowserPortrait = 179;
+constexpr WORD DialogFolderBrowserSmall = 330;
+constexpr WORD DialogFolderBrowserLandscape = 331;

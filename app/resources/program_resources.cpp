@@ -6,9 +6,11 @@
 #include "app/resources/alarm_dialog_template.h"
 #include "app/resources/bitmap_table.h"
 #include "app/resources/chime_dialog_template.h"
+#include "app/resources/folder_browser_template.h"
 #include "app/resources/general_settings_templates.h"
 #include "app/resources/menu_bars.h"
 #include "app/resources/ring_dialog_templates.h"
+#include "app/resources/sleep_dialog_template.h"
 #include "app/resources/sound_chooser_template.h"
 #include "app/resources/spinner_dialog_templates.h"
 #include "app/resources/string_table.h"
@@ -33,6 +35,8 @@ const std::vector<DialogTemplate>& ProgramDialogs() {
         {&ChimeDialogTemplate, 1},
         {SpinnerDialogTemplates, SpinnerDialogTemplateCount},
         {&SoundChooserTemplate, 1},
+        {&SleepDialogTemplate, 1},
+        {FolderBrowserTemplates, FolderBrowserTemplateCount},
     };
     std::vector<DialogTemplate> all;
     for (const DialogGroup& group : groups)

@@ -25,6 +25,10 @@ constexpr WCHAR ProgramCaption[] = u"Corvane";
 
 bool RingingHeldOff() { return AlarmRinging || Settings.Silenced; }
 
+// Alarms whose event came while another alarm rang. Each rings once that ring has ended,
+// so that an alarm a few minutes after a long ring is not lost.
+bool AlarmWaiting[AlarmCount] = {};
+
 // An alarm that does not ring (or has rung) waits for its next regular occurrence.
 void RearmAlarm(int id) {
   if (AlarmTable[id].AlarmOn) {
@@ -34,10 +38,14 @@ void RearmAlarm(int id) {
   }
 }
 
+void RingWaitingAlarms();
+
 void RingAlarm(int id) {
-  // 1.
+  // 1. Silenced alarms wait for their next occurrence. One that comes while another rings
+  // is armed for its next occurrence at once too (so a crash loses nothing) and rings after.
   if (RingingHeldOff()) {
     RearmAlarm(id);
+    if (AlarmRinging && !Settings.Silenced) AlarmWaiting[id] = true;
     return;
   }
   // A countdown that rings is stopped first, and its dialog goes; the alarm comes again
@@ -82,6 +90,16 @@ void RingAlarm(int id) {
   if (MaxTimeReached) {
     MessageBoxW(nullptr, MaxTimeReachedText, ProgramCaption, MB_OK);
     MaxTimeReached = 0;
+  }
+  RingWaitingAlarms();
+}
+
+// Through the queue, so each waiting alarm rings in its own turn, after this ring's end.
+void RingWaitingAlarms() {
+  for (int waiting = 0; waiting < AlarmCount; ++waiting) {
+    if (!AlarmWaiting[waiting]) continue;
+    AlarmWaiting[waiting] = false;
+    PostMessageW(MainWindow, WM_ALARM_EVENT, static_cast<WPARAM>(waiting), 0);
   }
 }
 

@@ -41,3 +41,10 @@ void FitTextToControl(HWND control, HFONT font, LPCWSTR text, LPWSTR result) {
   ReleaseDC(control, context);
   if (kept > 0) lstrcpyW(result, working);
 }
+
+void ShowFittedText(HWND control, LPCWSTR text) {
+  auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+  WCHAR fitted[FitTextLongest + 1];
+  FitTextToControl(control, font, text, fitted);
+  SetWindowTextW(control, fitted);
+}

@@ -7,10 +7,12 @@
 #include "app/dialogs/countdown_dialog.h"
 #include "app/dialogs/dialog_frame.h"
 #include "app/dialogs/general_settings_dialog.h"
+#include "app/dialogs/sleep_dialog.h"
 #include "app/dialogs/snooze_dialog.h"
 #include "app/resources/command_ids.h"
 #include "app/resources/countdown_dialog_ids.h"
 #include "app/resources/dialog_ids.h"
+#include "app/resources/sleep_dialog_ids.h"
 #include "app/shell/clock_face.h"
 #include "app/shell/clock_layout.h"
 #include "app/shell/main_window.h"
@@ -19,8 +21,11 @@
 #include "app/shell/operating_modes.h"
 #include "app/shell/program_state.h"
 #include "app/shell/run_alarm_dialog.h"
+#include "app/sound/sleep_player.h"
+#include "app/sound/sleep_state.h"
 #include "core/schedule.h"
 #include "core/settings_store.h"
+#include "core/time_math.h"
 #include "corv/files.h"
 #include "corv/process.h"
 #include "corv/text.h"
@@ -98,8 +103,25 @@ void Help(HWND) { StartProgram(u"PegHelp.exe", u"corv.htp"); }
 
 void About(HWND) { RunDialogRedrawn(DialogAbout, AboutDialog); }
 
-// The sleep dialog and player come with their own code; until then nothing starts.
-void StartSleep(HWND) {}
+// The settings are saved whatever the dialog's result, since a source chosen in it stays
+// chosen. Only "Играть" starts the player; a list that did not start playing is released
+// here, because sleep mode, whose end releases it otherwise, never began.
+void StartSleepFromDialog(HWND) {
+  INT_PTR result = RunDialogRedrawn(DialogSleep, SleepDialog);
+  SaveSettings();
+  if (result == SleepPlayCommand) {
+    if (Settings.TimedSleep == 1) {
+      // The stop comes at the end of the last minute, not at its start.
+      SleepStopTime = FileTimeFromUnits(
+          LocalNowUnits() + (static_cast<LONGLONG>(Settings.SleepTime) * 60 + 59) * UnitsPerSecond);
+    }
+    if (SleepList != nullptr && SleepStart(SleepList)) {
+      SetOperatingMode(ModeSleep);
+      return;
+    }
+  }
+  SleepReleaseList();
+}
 
 void SilenceAll(HWND window) {
   SetSilenced(!Settings.Silenced);
@@ -134,11 +156,17 @@ void ChimeSettings(HWND) {
   SaveChimeSettings();
 }
 
-// The sleep player's steps, pause and stop come with the player.
-void SleepPrevious(HWND) {}
-void SleepStop(HWND) { StopSleepMode(); }
-void SleepPause(HWND) {}
-void SleepNext(HWND) {}
+// A paused player plays again before it steps.
+void SleepPrevious(HWND) {
+  SleepResume();
+  SleepSkip(false);
+}
+void SleepStop(HWND) { SleepStopCommand(); }
+void SleepPause(HWND) { SleepTogglePause(); }
+void SleepNext(HWND) {
+  SleepResume();
+  SleepSkip(true);
+}
 
 void EndCountdown(HWND) { EndCountdownMode(); }
 
@@ -156,7 +184,7 @@ const MainCommand MainCommands[] = {
     {CommandCancelSnooze, CancelSnooze},
     {CommandHelp, Help},
     {CommandAbout, About},
-    {CommandSleep, StartSleep},
+    {CommandSleep, StartSleepFromDialog},
     {CommandSilenceAll, SilenceAll},
     {CommandCountdown, Countdown},
     {CommandSnoozeTime, SnoozeTime},

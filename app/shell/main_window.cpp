@@ -12,6 +12,7 @@
 #include "app/shell/operating_modes.h"
 #include "app/shell/program_state.h"
 #include "app/shell/status_texts.h"
+#include "app/sound/sleep_player.h"
 #include "app/sound/sleep_state.h"
 #include "app/sound/sound.h"
 #include "core/alarm_store.h"
@@ -265,6 +266,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
       ReloadChimeHandle();
       return 0;
     case WM_RESERVED_PROGRAM_MESSAGE:
+      return 0;
+    case WM_SLEEP_TRACK_END:
+      SleepTrackEnded(reinterpret_cast<FSOUND_STREAM*>(lparam));
       return 0;
     default:
       return DefWindowProcW(window, message, wparam, lparam);

@@ -3,6 +3,7 @@
 #include "app/resources/command_ids.h"
 #include "app/shell/operating_modes.h"
 #include "app/shell/program_state.h"
+#include "app/sound/sleep_player.h"
 #include "app/sound/sleep_state.h"
 #include "core/settings_store.h"
 #include "corv/shell_ui.h"
@@ -29,9 +30,9 @@ void InitMainMenuPopup(HMENU popup) {
                        CommandAlarmSettings}) {
     EnableMenuItem(popup, command, Enabled(clock));
   }
-  // Until the sleep player keeps its list, sleep mode has no current track to step from.
-  EnableMenuItem(popup, CommandSleepPrevious, Enabled(false));
-  EnableMenuItem(popup, CommandSleepNext, Enabled(false));
+  EnableMenuItem(popup, CommandSleepPrevious, Enabled(sleep && SleepCurrent != SleepHead));
+  EnableMenuItem(popup, CommandSleepNext,
+                 Enabled(sleep && SleepCurrent != nullptr && SleepCurrent->Next != nullptr));
   EnableMenuItem(popup, CommandSleepStop, Enabled(sleep));
   EnableMenuItem(popup, CommandSleepPause, Enabled(sleep));
   CheckMenuItem(popup, CommandSleepPause, Checked(sleep && SleepPaused != 0));

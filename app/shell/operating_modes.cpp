@@ -8,6 +8,7 @@
 #include "app/shell/mode_controls.h"
 #include "app/shell/program_state.h"
 #include "app/shell/status_texts.h"
+#include "app/sound/sleep_player.h"
 #include "app/sound/sleep_state.h"
 #include "app/sound/sound.h"
 #include "core/schedule.h"
@@ -90,10 +91,16 @@ void SetOperatingMode(LONG mode) {
 
 void StopSleepMode() {
   if (OperatingMode != ModeSleep) return;
+  // A pause holds every channel; whatever ends the sleep (an alarm, the stop time) lets the
+  // others, such as a chime, play on.
+  if (SleepPaused) {
+    SleepPaused = 0;
+    SoundPauseAll(false);
+  }
   SleepStreamStop();
   SleepStreamClose();
   SoundSystemClose();
-  // The sleep list is released here once the sleep player keeps one.
+  SleepReleaseList();
   SetOperatingMode(ModeClock);
 }
 

@@ -10,6 +10,7 @@
 // paths of at most MAX_PATH - 1 characters, the longest the device allows.
 #pragma once
 
+#include "core/settings_store.h"  // SleepPathFolder, SleepPathPlaylist, SleepPathFile
 #include "corv/types.h"
 
 struct PlayListEntry {
@@ -17,11 +18,6 @@ struct PlayListEntry {
   BYTE OnCard;           // the scans set it: 1 when Path is not below the scan's first root
   PlayListEntry* Next;   // nullptr at the end
 };
-
-// What SleepPathType says SleepPath names.
-constexpr int SleepPathFolder = 0;
-constexpr int SleepPathPlayList = 1;
-constexpr int SleepPathFile = 2;
 
 // A name longer than 4 characters ending in ".wav", ".ogg" or ".mp3", ignoring case.
 bool IsPlayableFile(LPCWSTR name);

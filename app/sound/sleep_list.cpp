@@ -7,7 +7,7 @@ PlayListEntry* BuildSleepList(int pathType, LPCWSTR path) {
   switch (pathType) {
     case SleepPathFolder:
       return ScanFolderPlayList(path);
-    case SleepPathPlayList:
+    case SleepPathPlaylist:
       return ReadAsxPlayList(path);
     case SleepPathFile:
       // The file's type is not tested: the player tells when it does not play.

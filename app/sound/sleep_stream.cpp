@@ -4,11 +4,16 @@
 
 namespace {
 
-// Runs on the engine's notifier thread. The player's step to the next track of a longer
-// list arrives with the sleep player; until then a track's end is the end of the list,
-// which is what the player does for a list of one.
-signed char SleepEndHandler(FSOUND_STREAM*, void*, int, void*) {
+// Runs on the engine's notifier thread. The step to the next track belongs to the sleep
+// player on the user-interface thread, which alone touches the list: the handler only
+// tells it which stream ended.
+signed char SleepEndHandler(FSOUND_STREAM* stream, void*, int, void*) {
   if (SleepStopping.load()) return 1;
+  HWND window = SleepEndWindow.load();
+  if (window != nullptr &&
+      PostMessageW(window, WM_SLEEP_TRACK_END, 0, reinterpret_cast<LPARAM>(stream))) {
+    return 1;
+  }
   SleepListEnded.store(1);
   return 1;
 }
@@ -18,6 +23,7 @@ signed char SleepEndHandler(FSOUND_STREAM*, void*, int, void*) {
 std::atomic<FSOUND_STREAM*> SleepStream{nullptr};
 std::atomic<uint8_t> SleepStopping{0};
 std::atomic<uint8_t> SleepListEnded{0};
+std::atomic<HWND> SleepEndWindow{nullptr};
 
 bool SleepStreamOpen(const char* path, LPCWSTR widePath, bool loop) {
   unsigned int mode = loop ? SoundOpenMode | FSOUND_LOOP_NORMAL : SoundOpenMode;

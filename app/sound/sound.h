@@ -31,6 +31,7 @@
 
 #include "corv/fsound.h"
 #include "corv/types.h"
+#include "corv/window.h"
 
 // Bytes of a converted path, the terminator included.
 constexpr int SoundPathBytes = 260;
@@ -54,8 +55,9 @@ extern std::atomic<uint8_t> SleepStopping;
 // Set by the chime end handler; cleared at the start of every ChimePlay. The main window
 // clears it when it closes the ended chime.
 extern std::atomic<uint8_t> ChimeEnded;
-// Set by the sleep end handler when the last track of the list has ended; the main
-// window's timer leaves sleep mode.
+// Set when the last track of a list that does not repeat has ended (by the sleep player,
+// or by the end handler itself when it has no window to tell); the main window's timer
+// leaves sleep mode.
 extern std::atomic<uint8_t> SleepListEnded;
 
 // The volume word before an alarm rang with its own volume.
@@ -119,6 +121,14 @@ void ChimeStop();
 void ChimeClose();
 
 // ---- The sleep player's track -----------------------------------------------------------
+
+// Posted to SleepEndWindow when a sleep track has played to its end; lParam is the
+// FSOUND_STREAM that ended. Handles are never reused, so the receiver can tell an end that
+// a skip or a stop overtook.
+constexpr UINT WM_SLEEP_TRACK_END = 0x8010;
+// The window that hears of the sleep tracks' ends (the sleep player sets the main window).
+// Without one, or when the post fails, a track's end is the end of the list.
+extern std::atomic<HWND> SleepEndWindow;
 
 // Opens one track into SleepStream (once, no retry: the sleep player retries) with the
 // sleep end handler, and reads its tags into TrackTitle, TrackArtist and TrackAlbum

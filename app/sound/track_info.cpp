@@ -101,12 +101,43 @@ bool FromMultibyte(UINT codePage, const uint8_t* bytes, int count, WCHAR (&text)
   return true;
 }
 
+// Latin-1 text seldom has more than two letters beyond ASCII in a row; text of another
+// single- or double-byte code page (Chinese, or Russian in 1251) read as Latin-1 is nothing
+// but such runs.
+bool LooksLikeLatin1(const uint8_t* bytes, int count) {
+  constexpr int LongestRun = 2;
+  int run = 0;
+  for (int at = 0; at < count && bytes[at] != 0; ++at) {
+    run = bytes[at] >= 0x80 ? run + 1 : 0;
+    if (run > LongestRun) return false;
+  }
+  return true;
+}
+
 // Single-byte tag text is in the device's code page (1251 on a Russian device). On a device
 // whose code page is UTF-8, bytes that are not UTF-8 are what ID3 defines them to be,
-// Latin-1, rather than a text that fails to convert.
-void FromSingleByte(const uint8_t* bytes, int count, WCHAR (&text)[TagTextCapacity]) {
-  if (FromMultibyte(CP_ACP, bytes, count, text)) return;
+// Latin-1, rather than a text that fails to convert; unless they plainly are some other
+// code page, which would show as gibberish: then they give no text.
+bool FromSingleByte(const uint8_t* bytes, int count, WCHAR (&text)[TagTextCapacity]) {
+  if (FromMultibyte(CP_ACP, bytes, count, text)) return true;
+  if (!LooksLikeLatin1(bytes, count)) return false;
   FromLatin1(bytes, count, text);
+  return true;
+}
+
+// Control characters (line breaks, tabs, the C1 range) become spaces, and spaces at either
+// end go, so that a text shows on its one line; a text of blanks alone becomes empty.
+void Tidy(WCHAR (&text)[TagTextCapacity]) {
+  int length = 0;
+  while (text[length] != u'\0') {
+    WCHAR& unit = text[length++];
+    if (unit < 0x20 || (unit >= 0x7F && unit <= 0x9F)) unit = u' ';
+  }
+  while (length > 0 && text[length - 1] == u' ') text[--length] = u'\0';
+  int start = 0;
+  while (start < length && text[start] == u' ') ++start;
+  if (start > 0)
+    std::memmove(text, text + start, static_cast<size_t>(length - start + 1) * sizeof(WCHAR));
 }
 
 bool NameIs(const char* name, const char* wanted) {
@@ -144,6 +175,17 @@ void Store(TrackKind kind, const WCHAR* text) {
   }
 }
 
+// The title of a track without one: its file name without the extension; the whole name
+// when nothing would be left of it.
+void FileTitle(LPCWSTR widePath) {
+  PathFileName(widePath, TrackTitle, TrackTitleCapacity);
+  int dot = -1;
+  for (int at = 0; TrackTitle[at] != u'\0'; ++at) {
+    if (TrackTitle[at] == u'.') dot = at;
+  }
+  if (dot > 0) TrackTitle[dot] = u'\0';
+}
+
 }  // namespace
 
 bool TagText(int type, const void* value, int length, WCHAR (&text)[TagTextCapacity]) {
@@ -156,7 +198,7 @@ bool TagText(int type, const void* value, int length, WCHAR (&text)[TagTextCapac
     int count = length - 1;
     switch (bytes[0]) {
       case Id3Latin1:
-        FromSingleByte(body, count, text);
+        decoded = FromSingleByte(body, count, text);
         break;
       case Id3Utf16:
         FromUtf16WithMark(body, count, text);
@@ -167,13 +209,14 @@ bool TagText(int type, const void* value, int length, WCHAR (&text)[TagTextCapac
         break;
     }
   } else if (type == FSOUND_TAGFIELD_ID3V1) {
-    FromSingleByte(bytes, length, text);
+    decoded = FromSingleByte(bytes, length, text);
   } else if (type == FSOUND_TAGFIELD_VORBISCOMMENT) {
     decoded = FromMultibyte(CP_UTF8, bytes, length, text);
   } else {
     decoded = FromMultibyte(CP_ACP, bytes, length, text);
   }
   if (!decoded) text[0] = u'\0';
+  Tidy(text);
   return text[0] != u'\0';
 }
 
@@ -207,7 +250,7 @@ void ReadTrackInfo(FSOUND_STREAM* stream, LPCWSTR widePath) {
   }
 
   // 3.
-  if (!found[KindTitle]) PathFileName(widePath, TrackTitle, TrackTitleCapacity);
+  if (!found[KindTitle]) FileTitle(widePath);
   if (!found[KindArtist]) lstrcpynW(TrackArtist, u"<Неизвестный>", TrackArtistCapacity);
   if (!found[KindAlbum]) TrackAlbum[0] = u'\0';
   TrackInfoChanged.store(1);

@@ -1,6 +1,7 @@
 // corv-bench-scan: the sleep list's folder scan and the sound chooser's scan over a tree
 // of 20,000 files in 2,000 folders on a throw-away device, against find plus sort over the
-// same host tree, each the best of a few runs.
+// same host tree. The three take turns and each keeps its best run; a scan that did not
+// find every sound misses.
 //
 //   corv-bench-scan [RUNS]
 #include <spawn.h>
@@ -27,8 +28,10 @@ namespace fs = std::filesystem;
 
 constexpr int FolderCount = 2000;
 constexpr int FilesPerFolder = 10;
+constexpr int SoundsPerFolder = 7;
+constexpr int SoundCount = FolderCount * SoundsPerFolder;
 // What the two scans may cost against find plus sort.
-constexpr double TargetRatio = 3.0;
+constexpr double TargetRatio = 1.5;
 
 // 2,000 folders in 200 groups of ten, each with ten files, seven of them sounds.
 void make_tree(const fs::path& top) {
@@ -45,15 +48,12 @@ void make_tree(const fs::path& top) {
   }
 }
 
-double best_ms(int runs, const std::function<void()>& work) {
-  double best = 1e300;
-  for (int run = 0; run < runs; ++run) {
-    auto start = std::chrono::steady_clock::now();
-    work();
-    std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  return best;
+// Milliseconds one run of work took.
+double time_ms(const std::function<void()>& work) {
+  auto start = std::chrono::steady_clock::now();
+  work();
+  std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+  return took.count();
 }
 
 int count_and_free(PlayListEntry* list) {
@@ -76,16 +76,21 @@ void find_and_sort(const fs::path& top) {
   waitpid(pid, &status, 0);
 }
 
-void report(const char* what, double figure, double peer) {
+// One line per scan; a scan that found another number of sounds than the tree holds
+// misses whatever its time, so a wrong result cannot look fast.
+void report(const char* what, double figure, double peer, int found) {
   double ratio = figure / peer;
-  std::printf("%-28s %9.1f ms   find+sort %7.1f ms   ratio %5.2f   target <= %.1f   %s\n", what,
-              figure, peer, ratio, TargetRatio, ratio <= TargetRatio ? "meets" : "misses");
+  bool meets = ratio <= TargetRatio && found == SoundCount;
+  std::printf(
+      "%-26s ours %7.1f ms   peer find+sort %7.1f ms   ratio %5.2f   target <= %.1f   %s"
+      "   (found %d of %d sounds)\n",
+      what, figure, peer, ratio, TargetRatio, meets ? "meets" : "misses", found, SoundCount);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   std::string pattern = (fs::temp_directory_path() / "corv-bench-scan-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) return 1;
   fs::path device = pattern;
@@ -94,16 +99,25 @@ int main(int argc, char** argv) {
   make_tree(top);
   fs::permissions(device, fs::perms::owner_all, fs::perm_options::replace);
 
+  // The three take turns, so that each run of ours meets the load the peer's run met;
+  // each keeps its best.
   int found = 0;
-  double sleep_list =
-      best_ms(runs, [&] { found = count_and_free(ScanFolderPlayList(u"\\My Documents")); });
   int chosen = 0;
-  double chooser = best_ms(runs, [&] { chosen = count_and_free(ScanForSounds(nullptr, false)); });
-  double peer = best_ms(runs, [&] { find_and_sort(top); });
-  std::printf("tree: %d folders, %d files; the scans found %d and %d sounds\n", FolderCount,
-              FolderCount * FilesPerFolder, found, chosen);
-  report("sleep list (sorted scan)", sleep_list, peer);
-  report("chooser list (scan)", chooser, peer);
+  double sleep_list = 1e300;
+  double chooser = 1e300;
+  double peer = 1e300;
+  for (int run = 0; run < runs; ++run) {
+    sleep_list =
+        std::min(sleep_list,
+                 time_ms([&] { found = count_and_free(ScanFolderPlayList(u"\\My Documents")); }));
+    chooser =
+        std::min(chooser, time_ms([&] { chosen = count_and_free(ScanForSounds(nullptr, false)); }));
+    peer = std::min(peer, time_ms([&] { find_and_sort(top); }));
+  }
+  std::printf("tree: %d folders, %d files (%d sounds); the sleep list found %d, the chooser %d\n",
+              FolderCount, FolderCount * FilesPerFolder, SoundCount, found, chosen);
+  report("scan sleep list (sorted)", sleep_list, peer, found);
+  report("scan chooser list", chooser, peer, chosen);
 
   std::error_code error;
   fs::remove_all(device, error);

@@ -9,6 +9,7 @@
 
 namespace {
 
+using corv::controls::fill_disc;
 using corv::controls::fill_frame;
 using corv::controls::scaled;
 
@@ -100,18 +101,25 @@ void Button_Paint(HWND window, ButtonState* state, HDC context) {
     int top = (client.bottom - side) / 2;
     int left = box_right ? client.right - side : 0;
     RECT box{left, top, left + side, top + side};
-    HBRUSH box_brush = CreateSolidBrush(BoxColour);
-    FillRect(context, &box, box_brush);
-    DeleteObject(box_brush);
-    fill_frame(context, box, enabled ? FrameColour : DisabledTextColour, 1);
-    if (state != nullptr && state->check == BST_CHECKED) {
-      if (Button_IsRadio(type)) {
+    COLORREF frame = enabled ? FrameColour : DisabledTextColour;
+    COLORREF mark = enabled ? TextColour : DisabledTextColour;
+    bool checked = state != nullptr && state->check == BST_CHECKED;
+    if (Button_IsRadio(type)) {
+      // A round box, so that a choice of one reads apart from a check box.
+      fill_disc(context, box, frame);
+      RECT inside{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1};
+      fill_disc(context, inside, BoxColour);
+      if (checked) {
         RECT dot{box.left + side / 4, box.top + side / 4, box.right - side / 4,
                  box.bottom - side / 4};
-        HBRUSH dot_brush = CreateSolidBrush(enabled ? TextColour : DisabledTextColour);
-        FillRect(context, &dot, dot_brush);
-        DeleteObject(dot_brush);
-      } else {
+        fill_disc(context, dot, mark);
+      }
+    } else {
+      HBRUSH box_brush = CreateSolidBrush(BoxColour);
+      FillRect(context, &box, box_brush);
+      DeleteObject(box_brush);
+      fill_frame(context, box, frame, 1);
+      if (checked) {
         DrawTextW(context, CheckMark, -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
       }
     }

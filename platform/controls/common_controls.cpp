@@ -20,6 +20,7 @@ constexpr BuiltinClass BuiltinClasses[] = {
     {WC_LISTBOX, register_list_box_class},
     {UPDOWN_CLASS, register_up_down_class},
     {WC_LISTVIEW, register_list_view_class},
+    {WC_TREEVIEWW, register_tree_view_class},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "controls/control_paint.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/device.h"
 
@@ -22,6 +23,25 @@ void fill_frame(HDC context, const RECT& rect, COLORREF colour, int width) {
                   {rect.left, rect.top, rect.left + width, rect.bottom},
                   {rect.right - width, rect.top, rect.right, rect.bottom}};
   for (const RECT& edge : edges) FillRect(context, &edge, brush);
+  DeleteObject(brush);
+}
+
+void fill_disc(HDC context, const RECT& rect, COLORREF colour) {
+  int side = std::min(rect.right - rect.left, rect.bottom - rect.top);
+  if (side <= 0) return;
+  int left = rect.left + (rect.right - rect.left - side) / 2;
+  int top = rect.top + (rect.bottom - rect.top - side) / 2;
+  HBRUSH brush = CreateSolidBrush(colour);
+  // Each row spans the chord at its middle: twice the half-width of a circle of radius
+  // side / 2 measured from the centre, rounded to whole pixels.
+  double radius = side / 2.0;
+  for (int row = 0; row < side; ++row) {
+    double from_centre = row + 0.5 - radius;
+    double half = std::sqrt(std::max(0.0, radius * radius - from_centre * from_centre));
+    int inset = static_cast<int>(std::lround(radius - half));
+    RECT span{left + inset, top + row, left + side - inset, top + row + 1};
+    if (span.right > span.left) FillRect(context, &span, brush);
+  }
   DeleteObject(brush);
 }
 

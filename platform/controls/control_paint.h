@@ -22,6 +22,8 @@ int scaled(int pixels_at_96_dpi);
 void fill_colour(HDC context, const RECT& rect, COLORREF colour);
 // A frame of a width just inside the rectangle.
 void fill_frame(HDC context, const RECT& rect, COLORREF colour, int width);
+// A solid disc inscribed in the rectangle's largest centred square, drawn row by row.
+void fill_disc(HDC context, const RECT& rect, COLORREF colour);
 // A small solid triangle pointing left, right, up or down, centred in the rectangle.
 enum class Arrow { left, right, up, down };
 void fill_arrow(HDC context, const RECT& rect, Arrow direction, COLORREF colour);

@@ -23,6 +23,7 @@ void register_edit_class();
 void register_list_box_class();
 void register_up_down_class();
 void register_list_view_class();
+void register_tree_view_class();
 
 // Between a list box and the up-down attached to it (a spinner); not for the programs.
 // To the list: wParam the up-down (0: none any more). It then shows one entry and hands

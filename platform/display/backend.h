@@ -7,6 +7,7 @@
 // SDL's offscreen and dummy drivers poll every millisecond.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ class Surface;
 }
 
 namespace corv::display {
+
+// The host pointers the device's cursors show as.
+enum class HostCursor : uint8_t { ordinary, busy };
 
 class Backend {
  public:
@@ -33,6 +37,8 @@ class Backend {
   // Raises the host window above the desktop's others and flashes it until it has the
   // focus.
   virtual void raise() {}
+  // Shows the host pointer over the host window at once, without waiting for the loop.
+  virtual void show_cursor(HostCursor) {}
   // Takes the input that arrived and hands it to the display's input calls.
   virtual void pump_events() = 0;
   // The host window's size in host pixels (0 x 0 headless).

@@ -449,6 +449,7 @@ void ensure_backend() {
       .add("scale", config.scale)
       .write();
   start_timers(state);
+  if (state.cursor != HostCursor::ordinary) state.backend->show_cursor(state.cursor);
   // The first present shows the whole screen.
   state.surface->add_damage(RECT{0, 0, state.layout.width, state.layout.height});
 }
@@ -473,6 +474,12 @@ void window_brought_forward(HWND window) {
       .add("backend", state.backend != nullptr ? state.backend->name() : "none")
       .write();
   if (state.backend != nullptr) state.backend->raise();
+}
+
+void show_host_cursor(HostCursor cursor) {
+  ScreenState& state = screen_state();
+  state.cursor = cursor;
+  if (state.backend != nullptr) state.backend->show_cursor(cursor);
 }
 
 SIZE host_window_size() {

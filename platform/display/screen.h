@@ -43,6 +43,8 @@ struct Window;
 
 namespace corv::display {
 
+enum class HostCursor : uint8_t;
+
 // ---- Layout --------------------------------------------------------------------------
 
 constexpr int BarHeightAt96Dpi = 26;
@@ -141,6 +143,10 @@ gdi::Surface* screen_surface();
 std::string backend_name();
 // The host window's size in host pixels (0 x 0 headless or before it opened).
 SIZE host_window_size();
+
+// The pointer the host window shows: the busy one while a program shows its wait cursor.
+// Kept when there is no backend yet, and given to it when it opens.
+void show_host_cursor(HostCursor cursor);
 
 // The device's screen changed size: the screen, the backend and the top-level windows
 // that filled it follow; every top-level window then gets WM_SETTINGCHANGE with

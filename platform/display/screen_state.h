@@ -39,6 +39,7 @@ struct ScreenState {
   int clock_watch_folder = -1;  // the watch of the device folder in clock_watch
   int screensaver_timer = -1;   // timerfd: when the idle timer's last reset runs out
   bool screensaver_inhibited = false;
+  HostCursor cursor = HostCursor::ordinary;  // what SetCursor last asked the host to show
   PresentStats stats;
 };
 

@@ -41,6 +41,8 @@ namespace corv::display {
 namespace {
 
 constexpr long FallbackEventPeriodNanoseconds = 100'000'000;
+// Host rows drawn and sent at a time through the X presenter.
+constexpr int StripRows = 32;
 
 WPARAM key_of(SDL_Keycode symbol) {
   switch (symbol) {
@@ -89,6 +91,10 @@ class SdlBackend : public Backend {
 
   ~SdlBackend() override {
     presenter_.reset();
+    if (busy_cursor_ != nullptr) {
+      SDL_SetCursor(SDL_GetDefaultCursor());
+      SDL_FreeCursor(busy_cursor_);
+    }
     if (input_descriptor_ >= 0) window::unwatch_descriptor(input_descriptor_);
     if (fallback_timer_ >= 0) ::close(fallback_timer_);
     if (wake_ >= 0) {
@@ -139,31 +145,8 @@ class SdlBackend : public Backend {
 
   void present(const gdi::Surface& surface, const std::vector<RECT>& rectangles) override {
     screen_ = &surface;
-    SDL_Surface* target = frame_target();
-    if (target == nullptr) return;
-    std::vector<SDL_Rect> scaled;
-    scaled.reserve(rectangles.size() + 1);
-    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-    std::vector<RECT> drawn = rectangles;
-    if (place(surface, *target)) {
-      // A new factor or frame: black around the screen, and the whole screen again.
-      SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-      scaled.push_back(SDL_Rect{0, 0, target->w, target->h});
-      drawn = {RECT{0, 0, surface.width(), surface.height()}};
-    }
-    const int factor = placement_.factor;
-    for (const RECT& rect : drawn) {
-      RECT fitted = gdi::intersection(
-          rect, RECT{0, 0, std::min(surface.width(), (target->w - placement_.left) / factor),
-                     std::min(surface.height(), (target->h - placement_.top) / factor)});
-      if (gdi::is_empty(fitted)) continue;
-      copy_scaled(surface, *target, fitted);
-      scaled.push_back(
-          SDL_Rect{placement_.left + fitted.left * factor, placement_.top + fitted.top * factor,
-                   (fitted.right - fitted.left) * factor, (fitted.bottom - fitted.top) * factor});
-    }
-    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-    if (!scaled.empty()) show_frame(scaled);
+    if (presenter_ != nullptr && !present_in_strips(surface, rectangles)) presenter_.reset();
+    if (presenter_ == nullptr) present_on_window_surface(surface, rectangles);
     // Presenting read what the server sent meanwhile; the descriptor will not tell.
     if (take_events() && wake_ >= 0) {
       uint64_t one = 1;
@@ -202,6 +185,17 @@ class SdlBackend : public Backend {
     SDL_FlashWindow(window_, SDL_FLASH_UNTIL_FOCUSED);
   }
 
+  // SDL defines the cursor on the X window and flushes, so it shows while the program
+  // works without running its loop.
+  void show_cursor(HostCursor cursor) override {
+    if (cursor == HostCursor::busy) {
+      if (busy_cursor_ == nullptr) busy_cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+      if (busy_cursor_ != nullptr) SDL_SetCursor(busy_cursor_);
+    } else {
+      SDL_SetCursor(SDL_GetDefaultCursor());
+    }
+  }
+
   void pump_events() override { take_events(); }
 
   void set_icon() {
@@ -225,18 +219,90 @@ class SdlBackend : public Backend {
     return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   }
 
-  // Where the screen goes in a frame of the target's size; true when that changed since
+  // Where the screen goes in a host frame of the given size; true when that changed since
   // the last frame (or the frame is a new one), so everything must be drawn again.
-  bool place(const gdi::Surface& surface, const SDL_Surface& target) {
-    HostPlacement placement =
-        place_in_host(SIZE{target.w, target.h}, SIZE{surface.width(), surface.height()});
-    bool changed = &target != placed_on_ || target.w != placed_size_.cx ||
-                   target.h != placed_size_.cy || placement.factor != placement_.factor ||
+  bool place(const gdi::Surface& surface, SIZE frame_size, const void* frame) {
+    HostPlacement placement = place_in_host(frame_size, SIZE{surface.width(), surface.height()});
+    bool changed = frame != placed_on_ || frame_size.cx != placed_size_.cx ||
+                   frame_size.cy != placed_size_.cy || placement.factor != placement_.factor ||
                    placement.left != placement_.left || placement.top != placement_.top;
     placement_ = placement;
-    placed_on_ = &target;
-    placed_size_ = SIZE{target.w, target.h};
+    placed_on_ = frame;
+    placed_size_ = frame_size;
     return changed;
+  }
+
+  // The part of a damaged rectangle (device pixels) that the frame shows.
+  RECT fitted_to_frame(const gdi::Surface& surface, const RECT& rect) const {
+    const int factor = placement_.factor;
+    return gdi::intersection(
+        rect, RECT{0, 0, std::min(surface.width(), (placed_size_.cx - placement_.left) / factor),
+                   std::min(surface.height(), (placed_size_.cy - placement_.top) / factor)});
+  }
+
+  // Draws the rectangles into the X presenter's strip, a band of rows at a time, each
+  // band sent as it is drawn. False when no strip can be made.
+  bool present_in_strips(const gdi::Surface& surface, const std::vector<RECT>& rectangles) {
+    const SIZE host = host_size();
+    if (host.cx <= 0 || host.cy <= 0) return true;
+    const bool whole = place(surface, host, presenter_.get());
+    const int factor = placement_.factor;
+    // A band holds at least one device row, however large the factor.
+    const int rows = std::max(StripRows, factor);
+    SDL_Surface* strip = presenter_->strip(host.cx, rows);
+    if (strip == nullptr) return false;
+    std::vector<RECT> drawn = rectangles;
+    if (whole) {
+      // A new factor or frame: black around the screen, and the whole screen again.
+      SDL_FillRect(strip, nullptr, SDL_MapRGB(strip->format, 0, 0, 0));
+      for (int top = 0; top < host.cy; top += rows) {
+        presenter_->put(0, top, host.cx, std::min(rows, host.cy - top));
+      }
+      drawn = {RECT{0, 0, surface.width(), surface.height()}};
+    }
+    const int band_rows = rows / factor;
+    for (const RECT& rect : drawn) {
+      RECT fitted = fitted_to_frame(surface, rect);
+      if (gdi::is_empty(fitted)) continue;
+      for (int top = fitted.top; top < fitted.bottom; top += band_rows) {
+        RECT band{fitted.left, top, fitted.right, std::min(top + band_rows, fitted.bottom)};
+        copy_scaled(surface, *strip, band, 0, 0);
+        presenter_->put(placement_.left + band.left * factor, placement_.top + band.top * factor,
+                        (band.right - band.left) * factor, (band.bottom - band.top) * factor);
+      }
+    }
+    presenter_->flush();
+    return true;
+  }
+
+  // SDL's window surface (Wayland, odd visuals): drawn whole, then updated where it
+  // changed.
+  void present_on_window_surface(const gdi::Surface& surface, const std::vector<RECT>& rectangles) {
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (target == nullptr) return;
+    std::vector<SDL_Rect> scaled;
+    scaled.reserve(rectangles.size() + 1);
+    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+    std::vector<RECT> drawn = rectangles;
+    if (place(surface, SIZE{target->w, target->h}, target)) {
+      SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+      scaled.push_back(SDL_Rect{0, 0, target->w, target->h});
+      drawn = {RECT{0, 0, surface.width(), surface.height()}};
+    }
+    const int factor = placement_.factor;
+    for (const RECT& rect : drawn) {
+      RECT fitted = fitted_to_frame(surface, rect);
+      if (gdi::is_empty(fitted)) continue;
+      const int left = placement_.left + fitted.left * factor;
+      const int top = placement_.top + fitted.top * factor;
+      copy_scaled(surface, *target, fitted, left, top);
+      scaled.push_back(SDL_Rect{left, top, (fitted.right - fitted.left) * factor,
+                                (fitted.bottom - fitted.top) * factor});
+    }
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    if (!scaled.empty()) {
+      SDL_UpdateWindowSurfaceRects(window_, scaled.data(), static_cast<int>(scaled.size()));
+    }
   }
 
   // A host point in device pixels, the nearest pixel of the screen; false when it lies
@@ -259,25 +325,6 @@ class SdlBackend : public Backend {
            (uint32_t{brightness_[(xrgb >> 8) & 0xFF]} << 8) | brightness_[xrgb & 0xFF];
   }
 
-  // Where a frame is drawn: our own X image where the window takes one, else SDL's window
-  // surface.
-  SDL_Surface* frame_target() {
-    if (presenter_ != nullptr) {
-      if (SDL_Surface* frame = presenter_->frame()) return frame;
-      presenter_.reset();
-    }
-    return SDL_GetWindowSurface(window_);
-  }
-
-  // Sends the drawn rectangles (host pixels) to the host without waiting for it.
-  void show_frame(const std::vector<SDL_Rect>& rectangles) {
-    if (presenter_ != nullptr) {
-      presenter_->show(rectangles);
-    } else {
-      SDL_UpdateWindowSurfaceRects(window_, rectangles.data(), static_cast<int>(rectangles.size()));
-    }
-  }
-
   // True when it delivered input.
   bool take_events() {
     if (taking_events_) return false;
@@ -289,8 +336,10 @@ class SdlBackend : public Backend {
     return delivered;
   }
 
-  // Nearest-neighbour, a whole number of host pixels per device pixel, at the placement.
-  void copy_scaled(const gdi::Surface& surface, SDL_Surface& target, const RECT& rect) const {
+  // Nearest-neighbour, a whole number of host pixels per device pixel; the rectangle's
+  // top-left device pixel goes to host pixel (left, top) of the target.
+  void copy_scaled(const gdi::Surface& surface, SDL_Surface& target, const RECT& rect, int left,
+                   int top) const {
     const SDL_PixelFormat* format = target.format;
     const bool direct = format->BytesPerPixel == 4 && format->Rmask == 0xFF0000 &&
                         format->Gmask == 0xFF00 && format->Bmask == 0xFF;
@@ -302,9 +351,8 @@ class SdlBackend : public Backend {
     for (int y = rect.top; y < rect.bottom; ++y) {
       const uint32_t* source = surface.row(y);
       uint8_t* first_row =
-          pixels + static_cast<ptrdiff_t>(placement_.top + y * factor) * target.pitch;
-      const ptrdiff_t row_offset =
-          static_cast<ptrdiff_t>(placement_.left + rect.left * factor) * bytes;
+          pixels + static_cast<ptrdiff_t>(top + (y - rect.top) * factor) * target.pitch;
+      const ptrdiff_t row_offset = static_cast<ptrdiff_t>(left) * bytes;
       if (direct) {
         auto* destination = reinterpret_cast<uint32_t*>(first_row + row_offset);
         for (int x = rect.left; x < rect.right; ++x) {
@@ -404,14 +452,15 @@ class SdlBackend : public Backend {
   std::array<uint8_t, 256> brightness_;
   bool dimmed_;
   const gdi::Surface* screen_;
-  HostPlacement placement_;                 // where the last frame put the screen
-  const SDL_Surface* placed_on_ = nullptr;  // and on which frame
+  HostPlacement placement_;          // where the last frame put the screen
+  const void* placed_on_ = nullptr;  // and on which frame
   SIZE placed_size_{0, 0};
   int input_descriptor_ = -1;
   int fallback_timer_ = -1;
   int wake_ = -1;  // eventfd: makes the loop look at its queue again
   bool presenting_whole_ = false;
   bool taking_events_ = false;
+  SDL_Cursor* busy_cursor_ = nullptr;        // the host's busy pointer, made when first shown
   std::unique_ptr<X11Presenter> presenter_;  // null: SDL's window surface presents
 };
 

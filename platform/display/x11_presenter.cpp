@@ -4,8 +4,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <vector>
 
 #include "base/device_log.h"
 
@@ -16,52 +18,50 @@ constexpr int kBitsPerPixel = 32;
 
 class XImagePresenter : public X11Presenter {
  public:
-  XImagePresenter(SDL_Window* window, Display* display, Window target, Visual* visual, int depth)
-      : window_(window), display_(display), target_(target), visual_(visual), depth_(depth) {
+  XImagePresenter(Display* display, Window target, Visual* visual, int depth)
+      : display_(display), target_(target), visual_(visual), depth_(depth) {
     context_ = XCreateGC(display_, target_, 0, nullptr);
   }
 
   ~XImagePresenter() override {
-    release_frame();
+    release_strip();
     if (context_ != nullptr) XFreeGC(display_, context_);
   }
 
-  SDL_Surface* frame() override {
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSize(window_, &width, &height);
-    if (surface_ != nullptr && width == surface_->w && height == surface_->h) return surface_;
-    release_frame();
-    if (width <= 0 || height <= 0) return nullptr;
-    pixels_.assign(static_cast<size_t>(width) * height, 0);
+  SDL_Surface* strip(int width, int rows) override {
+    if (surface_ != nullptr && width <= surface_->w && rows <= surface_->h) return surface_;
+    release_strip();
+    if (width <= 0 || rows <= 0 || context_ == nullptr) return nullptr;
+    pixels_.assign(static_cast<size_t>(width) * rows, 0);
     const int pitch = width * 4;
     image_ =
         XCreateImage(display_, visual_, depth_, ZPixmap, 0, reinterpret_cast<char*>(pixels_.data()),
-                     width, height, kBitsPerPixel, pitch);
+                     width, rows, kBitsPerPixel, pitch);
     if (image_ == nullptr || image_->bits_per_pixel != kBitsPerPixel) {
-      release_frame();
+      release_strip();
       return nullptr;
     }
     // Our pixels are 32-bit words in the host's order; Xlib swaps them when the server's
     // differs.
     image_->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-    surface_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), width, height, kBitsPerPixel,
-                                                  pitch, SDL_PIXELFORMAT_RGB888);
+    surface_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), width, rows, kBitsPerPixel, pitch,
+                                                  SDL_PIXELFORMAT_RGB888);
+    if (surface_ == nullptr) release_strip();
     return surface_;
   }
 
-  void show(const std::vector<SDL_Rect>& rectangles) override {
-    if (image_ == nullptr || context_ == nullptr) return;
-    for (const SDL_Rect& rect : rectangles) {
-      XPutImage(display_, target_, context_, image_, rect.x, rect.y, rect.x, rect.y,
-                static_cast<unsigned>(rect.w), static_cast<unsigned>(rect.h));
-    }
-    // Sent, not waited for: the server's reply would be the wait we are here to avoid.
-    XFlush(display_);
+  void put(int x, int y, int width, int rows) override {
+    if (image_ == nullptr) return;
+    XPutImage(display_, target_, context_, image_, 0, 0, x, y,
+              static_cast<unsigned>(std::min(width, image_->width)),
+              static_cast<unsigned>(std::min(rows, image_->height)));
   }
 
+  // Sent, not waited for: the server's reply would be the wait we are here to avoid.
+  void flush() override { XFlush(display_); }
+
  private:
-  void release_frame() {
+  void release_strip() {
     if (surface_ != nullptr) SDL_FreeSurface(surface_);
     surface_ = nullptr;
     if (image_ != nullptr) {
@@ -69,9 +69,10 @@ class XImagePresenter : public X11Presenter {
       XDestroyImage(image_);
     }
     image_ = nullptr;
+    pixels_.clear();
+    pixels_.shrink_to_fit();
   }
 
-  SDL_Window* window_;
   Display* display_;
   Window target_;
   Visual* visual_;
@@ -107,7 +108,7 @@ std::unique_ptr<X11Presenter> X11Presenter::open(SDL_Window* window) {
         .write();
     return nullptr;
   }
-  return std::make_unique<XImagePresenter>(window, display, target, visual, attributes.depth);
+  return std::make_unique<XImagePresenter>(display, target, visual, attributes.depth);
 }
 
 }  // namespace corv::display

@@ -1,7 +1,9 @@
-// Presenting to an X11 window without waiting for the X server: the frame is drawn into
-// our own buffer and sent with XPutImage, then flushed, never synced. SDL's window surface
-// ends every update with a round trip to the server (XSync), which costs a second wake-up
-// for every blinking colon of an idle clock.
+// Presenting to an X11 window without waiting for the X server: the changed rectangles
+// are drawn, a strip of rows at a time, into a small buffer of our own and sent with
+// XPutImage, then flushed, never synced. SDL's window surface ends every update with a
+// round trip to the server (XSync), which costs a second wake-up for every blinking colon
+// of an idle clock; it also keeps a copy of the whole host window, which the strip does
+// not (a scaled or fullscreen window is megabytes).
 //
 // Only for an X11 window whose visual takes 32-bit pixels as 0x00RRGGBB (every TrueColor
 // server of depth 24 or 32); elsewhere (Wayland, odd visuals) the SDL backend keeps SDL's
@@ -11,7 +13,6 @@
 #include <SDL.h>
 
 #include <memory>
-#include <vector>
 
 namespace corv::display {
 
@@ -21,11 +22,14 @@ class X11Presenter {
   static std::unique_ptr<X11Presenter> open(SDL_Window* window);
   virtual ~X11Presenter() = default;
 
-  // The frame to draw into, of the window's current size (made anew when it changed);
-  // its pixels are 0x00RRGGBB. Null when no frame can be made.
-  virtual SDL_Surface* frame() = 0;
-  // Sends the given rectangles of the frame (host pixels) to the window and flushes.
-  virtual void show(const std::vector<SDL_Rect>& rectangles) = 0;
+  // A buffer to draw host pixels into, at least `width` pixels wide and `rows` rows high
+  // (made anew when it is smaller); its pixels are 0x00RRGGBB. Null when none can be made.
+  virtual SDL_Surface* strip(int width, int rows) = 0;
+  // Sends the strip's top-left `width` x `rows` pixels to (x, y) of the window. The strip
+  // may be drawn again at once: Xlib has taken the pixels when this returns.
+  virtual void put(int x, int y, int width, int rows) = 0;
+  // Sends what was put to the server, without waiting for its answer.
+  virtual void flush() = 0;
 };
 
 }  // namespace corv::display

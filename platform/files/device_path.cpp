@@ -1,5 +1,7 @@
 #include "files/device_path.h"
 
+#include <sys/stat.h>
+
 #include <vector>
 
 #include "base/device.h"
@@ -91,9 +93,10 @@ std::optional<fs::path> host_path_for(std::u16string_view device_path, DWORD* er
   // 2. A top-level folder named by a storage card is that card's host folder.
   fs::path host = device_root();
   size_t next = 0;
-  if (!components.empty()) {
+  const auto cards = device_config().storage_cards;
+  if (!components.empty() && !cards.empty()) {
     std::u16string first = fold_case(components[0]);
-    for (const auto& [name, folder] : device_config().storage_cards) {
+    for (const auto& [name, folder] : cards) {
       if (fold_case(to_utf16(name)) == first) {
         host = card_folder(folder);
         next = 1;
@@ -102,7 +105,21 @@ std::optional<fs::path> host_path_for(std::u16string_view device_path, DWORD* er
     }
   }
 
-  // 3. Look each component up in the folder above it while that folder exists; the
+  // 3. When the path exists as spelled, every component is its own exact spelling, which
+  // the lookup below would take anyway: one lstat instead of one per component.
+  if (next < components.size()) {
+    fs::path exact = host;
+    for (size_t index = next; index < components.size(); ++index) {
+      exact /= to_utf8(components[index]);
+    }
+    struct stat info {};
+    if (::lstat(exact.c_str(), &info) == 0) {
+      if (error != nullptr) *error = ERROR_SUCCESS;
+      return exact;
+    }
+  }
+
+  // 4. Look each component up in the folder above it while that folder exists; the
   // rest keeps the spelling given.
   bool folder_exists = true;
   for (; next < components.size(); ++next) {

@@ -72,24 +72,29 @@ void fill_find_data(const FoundEntry& entry, WIN32_FIND_DATAW* found) {
     found->nFileSizeHigh = static_cast<DWORD>(size >> 32);
     found->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
   }
+  found->dwOID = object_digest(entry.info);
   std::u16string name = to_utf16(entry.host_name);
   size_t length = std::min(name.size(), static_cast<size_t>(MAX_PATH - 1));
   std::copy_n(name.begin(), length, found->cFileName);
   found->cFileName[length] = 0;
 }
 
-// Every entry of a host folder whose name matches the folded pattern. Links are
-// followed; a link that leads nowhere is left out, as nothing could open it.
-std::vector<FoundEntry> list_matches(const std::filesystem::path& folder,
-                                     std::u16string_view folded_pattern) {
+// "*" and "*.*" take every name, so their listings need not look at the names.
+bool matches_everything(std::u16string_view folded_pattern) {
+  return folded_pattern == u"*" || folded_pattern == u"*.*";
+}
+
+// Every entry of an open host folder whose name matches the folded pattern; closes the
+// listing. Links are followed; a link that leads nowhere is left out, as nothing could
+// open it.
+std::vector<FoundEntry> list_matches(DIR* listing, std::u16string_view folded_pattern) {
   std::vector<FoundEntry> entries;
-  DIR* listing = ::opendir(folder.c_str());
-  if (listing == nullptr) return entries;
   int folder_descriptor = ::dirfd(listing);
+  bool every_name = matches_everything(folded_pattern);
   while (dirent* item = ::readdir(listing)) {
     std::string_view name(item->d_name);
     if (name == "." || name == "..") continue;
-    if (!matches_pattern(fold_case(to_utf16(name)), folded_pattern)) continue;
+    if (!every_name && !matches_pattern(fold_case(to_utf16(name)), folded_pattern)) continue;
     FoundEntry entry{std::string(name), {}};
     if (::fstatat(folder_descriptor, item->d_name, &entry.info, 0) != 0) continue;
     entries.push_back(std::move(entry));
@@ -166,18 +171,27 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* found) {
   DWORD error = ERROR_SUCCESS;
   auto folder = host_path_for(folder_path.empty() ? u"\\" : folder_path, &error);
   if (!folder) return fail_find(error);
-  std::error_code status;
-  if (!std::filesystem::is_directory(*folder, status)) return fail_find(ERROR_PATH_NOT_FOUND);
 
   std::vector<FoundEntry> entries;
   if (name_pattern.find_first_of(u"*?") == std::u16string_view::npos) {
+    std::error_code status;
+    if (!std::filesystem::is_directory(*folder, status)) return fail_find(ERROR_PATH_NOT_FOUND);
     // A plain name finds the one entry the path names, the exact spelling first.
     auto host = host_path_for(path);
     FoundEntry entry{host ? host->filename().string() : std::string(), {}};
     if (host && ::stat(host->c_str(), &entry.info) == 0) entries.push_back(entry);
   } else {
-    std::u16string folded_pattern = fold_case(name_pattern);
-    entries = list_matches(*folder, folded_pattern);
+    // Opening the folder tells whether it is one; a folder that cannot be read lists
+    // nothing.
+    DIR* listing = ::opendir(folder->c_str());
+    if (listing == nullptr) {
+      std::error_code status;
+      if (!std::filesystem::is_directory(*folder, status)) return fail_find(ERROR_PATH_NOT_FOUND);
+    }
+    // "*.*" and "*" fold to themselves.
+    std::u16string folded_pattern =
+        matches_everything(name_pattern) ? std::u16string(name_pattern) : fold_case(name_pattern);
+    if (listing != nullptr) entries = list_matches(listing, folded_pattern);
     if (*folder == device_root()) add_storage_cards(entries, folded_pattern);
     std::sort(entries.begin(), entries.end(),
               [](const FoundEntry& a, const FoundEntry& b) { return a.host_name < b.host_name; });

@@ -10,23 +10,10 @@
 #include "base/unicode.h"
 #include "files/device_path.h"
 #include "files/file_info.h"
-#include "files/handle_table.h"
+#include "files/file_object.h"
 
 namespace corv {
 namespace {
-
-// An open host file; the descriptor closes with the last reference to the handle.
-class FileObject : public HandleObject {
- public:
-  explicit FileObject(int descriptor) : descriptor_(descriptor) {}
-  ~FileObject() override { ::close(descriptor_); }
-  FileObject(const FileObject&) = delete;
-  FileObject& operator=(const FileObject&) = delete;
-  int descriptor() const { return descriptor_; }
-
- private:
-  int descriptor_;
-};
 
 HANDLE fail_open(DWORD error) {
   SetLastError(error);
@@ -37,7 +24,7 @@ HANDLE fail_open(DWORD error) {
 }  // namespace corv
 
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD /*share*/, void* /*security*/,
-                   DWORD disposition, DWORD /*flags*/, HANDLE /*template_file*/) {
+                   DWORD disposition, DWORD flags, HANDLE /*template_file*/) {
   using namespace corv;
   if (path == nullptr) return fail_open(ERROR_INVALID_PARAMETER);
   if ((access & GENERIC_WRITE) != 0 || disposition != OPEN_EXISTING) {
@@ -46,6 +33,12 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD /*share*/, void* /*security
   DWORD error = ERROR_SUCCESS;
   auto host = host_path_for(std::u16string_view(path, text_length(path)), &error);
   if (!host) return fail_open(error);
+  if ((flags & FILE_FLAG_BACKUP_SEMANTICS) != 0) {
+    // A folder or a file, to be asked about; links are followed, as everywhere.
+    int descriptor = ::open(host->c_str(), O_PATH | O_CLOEXEC);
+    if (descriptor < 0) return fail_open(missing_file_error(*host));
+    return register_handle(std::make_shared<FileObject>(descriptor));
+  }
   int descriptor = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) {
     return fail_open(errno == ENOENT || errno == ENOTDIR ? missing_file_error(*host)

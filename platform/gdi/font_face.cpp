@@ -74,18 +74,29 @@ FontFace* open_face(const std::string& file, int em) {
   return result;
 }
 
-// The em for a cell height: the largest size whose cell is no taller.
+// The em for a cell height: the largest size whose cell is no taller. Measured on one
+// probe font resized in place and closed afterwards, so that only the faces drawn with
+// stay open: each open face keeps its own copy of the file's tables.
 int em_for_cell(const std::string& file, int cell) {
-  FontFace* reference = open_face(file, ReferenceEm);
-  if (reference == nullptr || reference->height() <= 0) return cell;
-  int em =
-      static_cast<int>(std::lround(static_cast<double>(cell) * ReferenceEm / reference->height()));
-  em = std::clamp(em, 1, MaxEm);
-  while (em > 1) {
-    FontFace* face = open_face(file, em);
-    if (face == nullptr || face->height() <= cell) break;
-    --em;
+  static auto* known = new std::map<std::pair<std::string, int>, int>();
+  auto key = std::make_pair(file, cell);
+  if (auto found = known->find(key); found != known->end()) return found->second;
+  int em = cell;
+  TTF_Font* probe = ttf_ready() ? TTF_OpenFont(file.c_str(), ReferenceEm) : nullptr;
+  if (probe != nullptr) {
+    auto cell_at = [probe] { return TTF_FontAscent(probe) - TTF_FontDescent(probe); };
+    const int reference = cell_at();
+    if (reference > 0) {
+      em = static_cast<int>(std::lround(static_cast<double>(cell) * ReferenceEm / reference));
+      em = std::clamp(em, 1, MaxEm);
+      while (em > 1) {
+        if (TTF_SetFontSize(probe, em) != 0 || cell_at() <= cell) break;
+        --em;
+      }
+    }
+    TTF_CloseFont(probe);
   }
+  known->emplace(std::move(key), em);
   return em;
 }
 

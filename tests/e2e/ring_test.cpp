@@ -205,8 +205,9 @@ TEST_F(RingRoadTest, TheNextStartPutsBackTheVolumeThatACrashDuringTheRingLeft) {
   RegCloseKey(key);
 }
 
-// Alarm 5 fires while alarm 3 rings: it does not ring and waits for its next occurrence.
-TEST_F(RingRoadTest, AlarmThatFiresWhileAnotherRingsIsArmedAgainUnrung) {
+// Alarm 5 fires while alarm 3 rings: it is armed for its next occurrence at once, and rings
+// once alarm 3 has been stopped.
+TEST_F(RingRoadTest, AlarmThatFiresWhileAnotherRingsRingsOnceThatRingHasEnded) {
   set_alarm(4, true, 8, 0);
   reg_number("Software\\Marlstone\\Corvane\\Alarms\\4", "Days", 127);
   arm_alarm_three();
@@ -232,6 +233,13 @@ TEST_F(RingRoadTest, AlarmThatFiresWhileAnotherRingsIsArmedAgainUnrung) {
   EXPECT_TRUE(wait_until([this] { return pending_start(u"/ID:2") == "2026-12-23T07:00:00.000"; }))
       << pending_start(u"/ID:2");
   EXPECT_EQ(pending_start(u"/ID:4"), "2026-12-22T08:00:00.000");
+  ASSERT_TRUE(wait_until([this] { return FindWindowW(u"Dialog", u"Alarm 5") != nullptr; },
+                         std::chrono::seconds(10)))
+      << "alarm 5 never rang";
+  PostMessageW(FindWindowW(u"Dialog", u"Alarm 5"), WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+  ASSERT_TRUE(wait_until([this] { return lines_of("dialog.end", "Corvane").size() == 2; }));
+  EXPECT_EQ(pending_start(u"/ID:4"), "2026-12-22T08:00:00.000");
+  EXPECT_EQ(pending_start(u"/ID:2"), "2026-12-23T07:00:00.000");
 }
 
 TEST_F(RingRoadTest, SnoozeRegistersTheAlarmAgainAtNowPlusSnoozeTime) {

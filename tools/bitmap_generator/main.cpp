@@ -530,6 +530,64 @@ Canvas chooser_icons() {
   return canvas;
 }
 
+// ---- The folder browser's images -----------------------------------------------------------
+
+// Two 16 x 15 folders side by side for the tree, on pure green, which the image list makes
+// transparent: at 0 an open folder (the branch is expanded), at 16 a closed one. Drawn
+// pixel by pixel, one character a pixel, so no edge blends into the green.
+Canvas folder_images() {
+  constexpr Colour Green = 0x00FF00;
+  const std::map<char, Colour> ink = {
+      {'.', Green},    {'o', 0x7A5410},  // outline
+      {'h', 0xFFF1B8}, {'y', 0xF7D35C},  // highlight, manila
+      {'s', 0xD9A83A}, {'b', 0xC89630},  // shade, the open folder's back
+  };
+  // clang-format off
+  const char* const open[15] = {
+      "................",
+      "................",
+      ".ooooo..........",
+      "obbbbbo.........",
+      "obbbbboooooooo..",
+      "obbbbbbbbbbbbo..",
+      "obbbbbbbbbbbbo..",
+      "obbooooooooooooo",
+      "obbohhhhhhhhhhho",
+      "oboyyyyyyyyyyyo.",
+      "oboyyyyyyyyyyyo.",
+      "ooyyyyyyyyyyyo..",
+      "oossssssssssso..",
+      "oooooooooooooo..",
+      "................",
+  };
+  const char* const closed[15] = {
+      "................",
+      "................",
+      ".ooooo..........",
+      "ohhhhho.........",
+      "ohyyyyooooooooo.",
+      "ohhhhhhhhhhhhho.",
+      "ohyyyyyyyyyyyso.",
+      "ohyyyyyyyyyyyso.",
+      "ohyyyyyyyyyyyso.",
+      "ohyyyyyyyyyyyso.",
+      "ohyyyyyyyyyyyso.",
+      "ohyyyyyyyyyyyso.",
+      "ohsssssssssssso.",
+      "ooooooooooooooo.",
+      "................",
+  };
+  // clang-format on
+  Canvas canvas(32, 15);
+  for (int y = 0; y < 15; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      canvas.set(x, y, ink.at(open[y][x]));
+      canvas.set(16 + x, y, ink.at(closed[y][x]));
+    }
+  }
+  return canvas;
+}
+
 // A twin-bell alarm clock, ringing: a red case on two feet, a cream dial showing ten past
 // ten, two red bells with the hammer between them, and lines of sound beside the bells.
 // Designed on a 180 x 180 grid and scaled to fit the bitmap, centred.
@@ -926,6 +984,9 @@ std::vector<Picture> draw_all() {
 
   // The sound chooser's list: a file on the device, a file on a storage card.
   pictures.push_back({BitmapChooserIcons, "sound chooser icons", chooser_icons()});
+
+  // The folder browser's tree: an open and a closed folder.
+  pictures.push_back({BitmapFolderImages, "folder browser images", folder_images()});
 
   // The TimeSpinner of the countdown, snooze and sleep dialogs.
   pictures.push_back({BitmapSpinnerColon, "spinner colon", spinner_colon(17, 16)});

@@ -486,6 +486,193 @@ struct NMITEMACTIVATE {
   UINT uKeyFlags;
 };
 
+// ---- Tree view ------------------------------------------------------------------------------
+//
+// A tree of items, one a row: each with a text, an image and a selected image from the
+// normal image list, state bits and a value of the program's (lParam). Items are named by
+// handles (HTREEITEM) that stay valid until the item is deleted and are never reused.
+// Children show below their parent, indented, while it is expanded (TVIS_EXPANDED). With
+// TVS_HASBUTTONS an item with children shows a plus (collapsed) or minus (expanded)
+// button; with TVS_HASLINES dotted lines join items to their parent and siblings; with
+// TVS_LINESATROOT the top-level items get buttons and lines too. The caret item (the
+// selection) is drawn white on dark blue while the tree has the focus, grey with
+// TVS_SHOWSELALWAYS without it, and not at all otherwise. When the rows do not fit, a bar
+// at the right edge shows where they stand; the caret is kept in view.
+//
+// Keys: Up and Down move the caret through the visible items, Home and End to the first
+// and the last; Left collapses an expanded item or moves to its parent; Right expands a
+// collapsed item or moves to its first child. The tree keeps the arrows in a dialog but
+// not Enter, which stays the dialog's (IDOK); Enter sent to the tree itself sends
+// NM_RETURN. A tap sends NM_CLICK first (a non-zero answer stops the rest); then a tap on
+// a button expands or collapses its item, one on an item's image or text selects it, and
+// a second tap on the same item soon after (a double tap) expands or collapses it.
+//
+// The parent hears through WM_NOTIFY with an NMTREEVIEWW, only when something changes:
+// TVN_SELCHANGINGW before the caret moves (a non-zero answer keeps it where it is) and
+// TVN_SELCHANGEDW after, with the cause in action (TVC_BYKEYBOARD, TVC_BYMOUSE,
+// TVC_UNKNOWN for messages and for the moves a collapse or a deletion makes) and the old
+// and new items; TVN_ITEMEXPANDINGW before an item
+// expands or collapses (action TVE_EXPAND or TVE_COLLAPSE; a non-zero answer refuses) and
+// TVN_ITEMEXPANDEDW after. Every expansion or collapse by TVM_EXPAND is notified, not only
+// the first, so a parent that shows open and closed branches by their images (changed while
+// it hears TVN_ITEMEXPANDINGW) never shows the wrong one. Collapsing the branch that holds the
+// caret moves the caret to the collapsed item; deleting the caret's item moves it to the next
+// sibling, else the previous one, else the parent. The tree never destroys its image list: the
+// program does, after it.
+
+constexpr const WCHAR* WC_TREEVIEWW = u"SysTreeView32";
+
+constexpr DWORD TVS_HASBUTTONS = 0x0001;
+constexpr DWORD TVS_HASLINES = 0x0002;
+constexpr DWORD TVS_LINESATROOT = 0x0004;
+constexpr DWORD TVS_SHOWSELALWAYS = 0x0020;
+
+struct TREEITEM__;
+using HTREEITEM = TREEITEM__*;
+
+// Where an item goes: under the root (TVINSERTSTRUCTW's hParent), and first, last or in
+// the order of the texts (compared without regard to case) among its siblings.
+inline const HTREEITEM TVI_ROOT = reinterpret_cast<HTREEITEM>(static_cast<uintptr_t>(-0x10000));
+inline const HTREEITEM TVI_FIRST = reinterpret_cast<HTREEITEM>(static_cast<uintptr_t>(-0x0FFFF));
+inline const HTREEITEM TVI_LAST = reinterpret_cast<HTREEITEM>(static_cast<uintptr_t>(-0x0FFFE));
+inline const HTREEITEM TVI_SORT = reinterpret_cast<HTREEITEM>(static_cast<uintptr_t>(-0x0FFFD));
+
+constexpr UINT TVIF_TEXT = 0x0001;
+constexpr UINT TVIF_IMAGE = 0x0002;
+constexpr UINT TVIF_PARAM = 0x0004;
+constexpr UINT TVIF_STATE = 0x0008;
+constexpr UINT TVIF_HANDLE = 0x0010;
+constexpr UINT TVIF_SELECTEDIMAGE = 0x0020;
+constexpr UINT TVIF_CHILDREN = 0x0040;
+
+constexpr UINT TVIS_SELECTED = 0x0002;
+constexpr UINT TVIS_EXPANDED = 0x0020;
+constexpr UINT TVIS_EXPANDEDONCE = 0x0040;
+
+struct TVITEMW {
+  UINT mask;  // TVIF_*: which of the fields below count
+  HTREEITEM hItem;
+  UINT state;      // TVIS_*
+  UINT stateMask;  // which TVIS_* bits of state count
+  LPWSTR pszText;
+  int cchTextMax;      // pszText's capacity, terminator included, when reading
+  int iImage;          // in the normal image list, drawn while not selected
+  int iSelectedImage;  // drawn while selected
+  int cChildren;       // 1: has children (a button even before they are inserted), 0: none
+  LPARAM lParam;       // the program's value
+};
+
+struct TVINSERTSTRUCTW {
+  HTREEITEM hParent;       // the parent item, or TVI_ROOT (or null) for a top-level item
+  HTREEITEM hInsertAfter;  // TVI_FIRST, TVI_LAST, TVI_SORT, or the sibling to follow
+  TVITEMW item;            // TVIF_HANDLE is ignored
+};
+
+constexpr UINT TVGN_ROOT = 0x0000;             // the first top-level item
+constexpr UINT TVGN_NEXT = 0x0001;             // the next sibling
+constexpr UINT TVGN_PREVIOUS = 0x0002;         // the previous sibling
+constexpr UINT TVGN_PARENT = 0x0003;           // null for a top-level item
+constexpr UINT TVGN_CHILD = 0x0004;            // the first child (of the root for null)
+constexpr UINT TVGN_FIRSTVISIBLE = 0x0005;     // the first row shown
+constexpr UINT TVGN_NEXTVISIBLE = 0x0006;      // the next item not hidden by a collapse
+constexpr UINT TVGN_PREVIOUSVISIBLE = 0x0007;  // the previous such item
+constexpr UINT TVGN_CARET = 0x0009;            // the selected item
+
+constexpr UINT TVE_COLLAPSE = 0x0001;
+constexpr UINT TVE_EXPAND = 0x0002;
+constexpr UINT TVE_TOGGLE = 0x0003;
+
+constexpr WPARAM TVSIL_NORMAL = 0;
+
+// TVM_HITTEST's answer: where the point is.
+constexpr UINT TVHT_NOWHERE = 0x0001;  // below the last item
+constexpr UINT TVHT_ONITEMICON = 0x0002;
+constexpr UINT TVHT_ONITEMLABEL = 0x0004;
+constexpr UINT TVHT_ONITEM = TVHT_ONITEMICON | TVHT_ONITEMLABEL;
+constexpr UINT TVHT_ONITEMINDENT = 0x0008;  // left of the item, its button not counted
+constexpr UINT TVHT_ONITEMBUTTON = 0x0010;
+constexpr UINT TVHT_ONITEMRIGHT = 0x0020;  // right of its text
+constexpr UINT TVHT_ABOVE = 0x0100;        // outside the client area
+constexpr UINT TVHT_BELOW = 0x0200;
+constexpr UINT TVHT_TORIGHT = 0x0400;
+constexpr UINT TVHT_TOLEFT = 0x0800;
+
+struct TVHITTESTINFO {
+  POINT pt;  // in the tree's client pixels
+  UINT flags;
+  HTREEITEM hItem;  // the item of the row, or null
+};
+
+constexpr UINT TV_FIRST = 0x1100;
+// lParam the item (TVI_ROOT or null: every item): deletes it with its children. TRUE, or
+// FALSE for no such item.
+constexpr UINT TVM_DELETEITEM = TV_FIRST + 1;
+// wParam TVE_*, lParam the item. TRUE when done or nothing needed doing; FALSE for no such
+// item, an expansion of an item without children or a refusal.
+constexpr UINT TVM_EXPAND = TV_FIRST + 2;
+// wParam TRUE for the text's rectangle alone, else the whole row; lParam a RECT whose
+// first bytes hold the HTREEITEM on entry. FALSE when the item is hidden by a collapse.
+constexpr UINT TVM_GETITEMRECT = TV_FIRST + 4;
+constexpr UINT TVM_GETCOUNT = TV_FIRST + 5;  // every item, shown or not
+// wParam TVSIL_NORMAL: answers the image list.
+constexpr UINT TVM_GETIMAGELIST = TV_FIRST + 8;
+// wParam TVSIL_NORMAL, lParam HIMAGELIST (null: none): answers the list it had.
+constexpr UINT TVM_SETIMAGELIST = TV_FIRST + 9;
+// wParam TVGN_*, lParam the item it starts from: answers the item found, or null.
+constexpr UINT TVM_GETNEXTITEM = TV_FIRST + 10;
+// wParam TVGN_CARET (the item is selected, its parents expanded and it is scrolled into
+// view; null: nothing selected) or TVGN_FIRSTVISIBLE (scrolled to the top), lParam the
+// item. TRUE, or FALSE for no such item or a refusal.
+constexpr UINT TVM_SELECTITEM = TV_FIRST + 11;
+constexpr UINT TVM_GETVISIBLECOUNT = TV_FIRST + 16;  // the rows that fit whole
+// lParam TVHITTESTINFO* with pt: fills flags and hItem, and answers hItem.
+constexpr UINT TVM_HITTEST = TV_FIRST + 17;
+// lParam the item: expands its parents and scrolls it into view. Non-zero when it
+// scrolled and nothing was expanded.
+constexpr UINT TVM_ENSUREVISIBLE = TV_FIRST + 20;
+// lParam const TVINSERTSTRUCTW* (the text is copied): answers the new item, or null for
+// no such parent or sibling.
+constexpr UINT TVM_INSERTITEMW = TV_FIRST + 50;
+// lParam TVITEMW* with hItem (and pszText, cchTextMax for TVIF_TEXT): fills what mask
+// asks for; TRUE, or FALSE for no such item.
+constexpr UINT TVM_GETITEMW = TV_FIRST + 62;
+// lParam const TVITEMW* with hItem: sets what mask names (the text is copied; TVIS_*
+// bits within stateMask). TRUE, or FALSE for no such item.
+constexpr UINT TVM_SETITEMW = TV_FIRST + 63;
+
+// NMTREEVIEWW's action for the selection notifications.
+constexpr UINT TVC_UNKNOWN = 0x0000;
+constexpr UINT TVC_BYMOUSE = 0x0001;
+constexpr UINT TVC_BYKEYBOARD = 0x0002;
+
+constexpr UINT TVN_SELCHANGINGW = 0u - 450u;
+constexpr UINT TVN_SELCHANGEDW = 0u - 451u;
+constexpr UINT TVN_ITEMEXPANDINGW = 0u - 454u;
+constexpr UINT TVN_ITEMEXPANDEDW = 0u - 455u;
+
+// The items of a notification carry TVIF_HANDLE, TVIF_STATE, TVIF_PARAM, TVIF_IMAGE and
+// TVIF_SELECTEDIMAGE (no text); an item that is none has a null hItem.
+struct NMTREEVIEWW {
+  NMHDR hdr;
+  UINT action;      // TVC_* for the selection, TVE_EXPAND or TVE_COLLAPSE for expanding
+  TVITEMW itemOld;  // the selection's old item
+  TVITEMW itemNew;  // the selection's new item, or the item that expands or collapses
+  POINT ptDrag;     // unused: {0, 0}
+};
+
+// The names without the W: the device's texts are all UTF-16.
+constexpr const WCHAR* WC_TREEVIEW = WC_TREEVIEWW;
+using TVITEM = TVITEMW;
+using TVINSERTSTRUCT = TVINSERTSTRUCTW;
+using NMTREEVIEW = NMTREEVIEWW;
+constexpr UINT TVM_INSERTITEM = TVM_INSERTITEMW;
+constexpr UINT TVM_GETITEM = TVM_GETITEMW;
+constexpr UINT TVM_SETITEM = TVM_SETITEMW;
+constexpr UINT TVN_SELCHANGING = TVN_SELCHANGINGW;
+constexpr UINT TVN_SELCHANGED = TVN_SELCHANGEDW;
+constexpr UINT TVN_ITEMEXPANDING = TVN_ITEMEXPANDINGW;
+constexpr UINT TVN_ITEMEXPANDED = TVN_ITEMEXPANDEDW;
+
 // Registers the controls' classes that exist. Nothing to fail.
 void InitCommonControls();
 // TRUE once the classes that exist are registered; FALSE for a null record or a wrong

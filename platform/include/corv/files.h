@@ -22,6 +22,8 @@ constexpr DWORD CREATE_NEW = 1;
 constexpr DWORD CREATE_ALWAYS = 2;
 constexpr DWORD OPEN_EXISTING = 3;
 constexpr DWORD OPEN_ALWAYS = 4;
+// CreateFileW: opens a folder too, to be asked about with GetFileInformationByHandle.
+constexpr DWORD FILE_FLAG_BACKUP_SEMANTICS = 0x02000000u;
 
 struct WIN32_FIND_DATAW {
   DWORD dwFileAttributes;
@@ -30,7 +32,7 @@ struct WIN32_FIND_DATAW {
   FILETIME ftLastWriteTime;
   DWORD nFileSizeHigh;
   DWORD nFileSizeLow;
-  DWORD dwOID;
+  DWORD dwOID;  // a digest of which real file it is: equal for every path or link to one
   WCHAR cFileName[MAX_PATH];
 };
 
@@ -48,11 +50,29 @@ BOOL FindClose(HANDLE find);
 HANDLE FindFirstFlashCard(WIN32_FIND_DATAW* found);
 BOOL FindNextFlashCard(HANDLE find, WIN32_FIND_DATAW* found);
 
-// Reading only: GENERIC_READ with OPEN_EXISTING.
+// Reading only: GENERIC_READ with OPEN_EXISTING. With FILE_FLAG_BACKUP_SEMANTICS a folder
+// opens as well (any access but writing); such a handle is for GetFileInformationByHandle
+// and cannot be read.
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, void* security, DWORD disposition,
                    DWORD flags, HANDLE template_file);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD to_read, LPDWORD read, void* overlapped);
 // INVALID_FILE_SIZE on failure; a size whose low part is all ones leaves ERROR_SUCCESS.
 DWORD GetFileSize(HANDLE file, LPDWORD size_high);
+struct BY_HANDLE_FILE_INFORMATION {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD dwVolumeSerialNumber;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD nNumberOfLinks;
+  DWORD nFileIndexHigh;
+  DWORD nFileIndexLow;
+  DWORD dwOID;  // the digest the find data carries for the same file
+};
+// What an open file or folder is. The volume serial number with the file index names one
+// real file or folder, whichever path or link reached it.
+BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* information);
 // Closes any handle the device handed out: files, finds, processes.
 BOOL CloseHandle(HANDLE handle);

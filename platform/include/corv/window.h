@@ -123,6 +123,8 @@ constexpr WPARAM VK_TAB = 0x09;
 constexpr WPARAM VK_RETURN = 0x0D;
 constexpr WPARAM VK_ESCAPE = 0x1B;
 constexpr WPARAM VK_SPACE = 0x20;
+constexpr WPARAM VK_END = 0x23;
+constexpr WPARAM VK_HOME = 0x24;
 constexpr WPARAM VK_LEFT = 0x25;
 constexpr WPARAM VK_UP = 0x26;
 constexpr WPARAM VK_RIGHT = 0x27;
@@ -351,6 +353,28 @@ constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
 // The device screen's size from device.conf; 0 for other metrics.
 int GetSystemMetrics(int index);
+
+// ---- Cursors ---------------------------------------------------------------------------
+//
+// The pointer over the host window. The device has two cursors: the arrow and the wait
+// cursor (the host's busy pointer), which a program shows while it works on the
+// user-interface thread and restores afterwards:
+//
+//   HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+//   ...                         // the long work
+//   SetCursor(previous);
+//
+// A process starts with no cursor set (null), which shows the host's ordinary pointer.
+// The change shows at once, even while the loop is not running.
+#define IDC_ARROW (reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(32512)))
+#define IDC_WAIT (reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(32514)))
+
+// One of the device's cursors (instance null); null for any other name.
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
+// Makes cursor the current one (null: none, the host's ordinary pointer) and returns the
+// one it replaces. Logs "display.cursor" with the cursor's name when it changes.
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
 
 // ---- Foreground ------------------------------------------------------------------------
 
@@ -587,9 +611,9 @@ constexpr int IDNO = 7;
 //
 // Where it is shown: device.conf's message_boxes = screen always draws it (tests answer
 // it with `corv key`), log never does, and auto (the default) draws it when the host has
-// a display (DISPLAY or WAYLAND_DISPLAY, and neither headless = 1 nor CORV_HEADLESS=1). A box that is not drawn
-// is written to the log and answered with the left key's answer (OK, Yes) at once, so no
-// headless program hangs.
+// a display (DISPLAY or WAYLAND_DISPLAY, and neither headless = 1 nor CORV_HEADLESS=1). A box that
+// is not drawn is written to the log and answered with the left key's answer (OK, Yes) at once, so
+// no headless program hangs.
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
 // ---- Errors these calls leave for GetLastError ----------------------------------------

@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/dialogs/dialog_steps_fixture.h"
 #include "app/sound/play_list.h"
 #include "base/unicode.h"
 #include "support/test_device.h"
@@ -41,11 +41,6 @@ std::string Describe(const std::vector<Found>& found) {
   for (const Found& item : found)
     text += "\n  " + to_utf8(item.path) + " " + std::to_string(item.onCard);
   return text;
-}
-
-void Touch(const fs::path& path) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path) << "x";
 }
 
 class SoundChooserScanTest : public ::testing::Test {
@@ -115,6 +110,24 @@ TEST_F(SoundChooserScanTest, ACardThatPrefixesTheDocumentsFolderIsNotScannedOnIt
     std::vector<Found> found = Scan(false);
     EXPECT_EQ(found, row.expected) << Describe(found);
   }
+}
+
+// The user's music folder linked into the documents folder and also named as a storage
+// card is one real folder: its files are found once, by the path the walk reaches first (the
+// card, a root, comes before the documents folder's subfolders).
+TEST_F(SoundChooserScanTest, AFolderReachedAsACardAndThroughALinkIsScannedOnce) {
+  fs::path card = add_card("Storage Card");
+  Touch(card / "song.mp3");
+  Touch(card / "Album" / "track.ogg");
+  fs::create_directories(documents());
+  fs::create_directory_symlink(card, documents() / "Music");
+  Touch(documents() / "own.wav");
+
+  std::vector<Found> found = Scan(false);
+  EXPECT_EQ(found, (std::vector<Found>{{u"\\My Documents\\own.wav", 0},
+                                       {u"\\Storage Card\\song.mp3", 1},
+                                       {u"\\Storage Card\\Album\\track.ogg", 1}}))
+      << Describe(found);
 }
 
 TEST_F(SoundChooserScanTest, NothingToFindGivesTheEmptyList) {

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/dialogs/dialog_steps_fixture.h"
 #include "app/resources/program_resources.h"
 #include "app/sound/play_list.h"
 #include "base/unicode.h"
@@ -27,8 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kListId = 1089;
-constexpr UINT WM_NEXT_STEP = WM_APP + 0x120;
-constexpr WCHAR kScriptClass[] = u"ChooserTestScript";
 
 // One row of the list as the list view holds it.
 struct Row {
@@ -38,31 +36,7 @@ struct Row {
   bool operator==(const Row&) const = default;
 };
 
-std::vector<std::function<bool()>> Steps;
-size_t NextStep = 0;
-// Polls after the last step; a chooser still open after them is cancelled, so that a test
-// whose keys did not end it fails instead of waiting for ever.
-int PollsAfterSteps = 0;
-constexpr int kMostPollsAfterSteps = 400;  // about two seconds
-bool LeftOpen = false;
-
-HWND Chooser() { return FindWindowW(u"Dialog", nullptr); }
-
-LRESULT CALLBACK ScriptProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message != WM_NEXT_STEP) return DefWindowProcW(window, message, wparam, lparam);
-  if (NextStep < Steps.size()) {
-    if (Steps[NextStep]()) ++NextStep;
-  } else if (Chooser() == nullptr) {
-    return 0;
-  } else if (++PollsAfterSteps > kMostPollsAfterSteps) {
-    LeftOpen = true;
-    PostMessageW(Chooser(), WM_COMMAND, IDCANCEL, 0);
-    return 0;
-  }
-  Sleep(5);
-  PostMessageW(window, WM_NEXT_STEP, 0, 0);
-  return 0;
-}
+HWND Chooser() { return OpenDialog(); }
 
 HWND List() { return Chooser() == nullptr ? nullptr : GetDlgItem(Chooser(), kListId); }
 
@@ -93,19 +67,9 @@ std::string Describe(const std::vector<Row>& rows) {
   return text;
 }
 
-void Press(WPARAM key) {
-  display::key_event(key, true, false);
-  display::key_event(key, false, false);
-}
-
 void Tap(int x, int y) {
   display::stylus_event(x, y, display::StylusPhase::down);
   display::stylus_event(x, y, display::StylusPhase::up);
-}
-
-void Touch(const fs::path& path) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path) << "x";
 }
 
 class SoundChooserTest : public ::testing::Test {
@@ -116,35 +80,14 @@ class SoundChooserTest : public ::testing::Test {
     device_.set_property("screen_height", "320");
     display::resize_screen(240, 320);
     RegisterProgramResources();
-    WNDCLASSW script_class{};
-    script_class.lpfnWndProc = ScriptProc;
-    script_class.lpszClassName = kScriptClass;
-    RegisterClassW(&script_class);
-    // Hidden: it never becomes active, so the keys go to the chooser.
-    script_ = CreateWindowExW(0, kScriptClass, u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
-                              nullptr);
     ChooserWantsPlayLists = 0;
     lstrcpynW(ChosenSoundPath, u"(before)", MAX_PATH);
   }
 
-  void TearDown() override {
-    Steps.clear();
-    if (script_ != nullptr) DestroyWindow(script_);
-    UnregisterClassW(kScriptClass, nullptr);
-  }
-
   // Opens the chooser and runs the steps inside it, one after another; a step that answers
   // false is tried again a little later. The chooser's result.
-  INT_PTR run(std::vector<std::function<bool()>> steps) {
-    Steps = std::move(steps);
-    NextStep = 0;
-    PollsAfterSteps = 0;
-    LeftOpen = false;
-    PostMessageW(script_, WM_NEXT_STEP, 0, 0);
-    INT_PTR result = OpenSoundChooser(nullptr);
-    EXPECT_EQ(NextStep, Steps.size()) << "the chooser ended before every step ran";
-    EXPECT_FALSE(LeftOpen) << "the chooser was still open after the last step";
-    return result;
+  INT_PTR run(std::vector<DialogStep> steps) {
+    return steps_.run(std::move(steps), [] { return OpenSoundChooser(nullptr); });
   }
 
   fs::path documents() const { return device_.root() / "My Documents"; }
@@ -156,21 +99,14 @@ class SoundChooserTest : public ::testing::Test {
   }
 
   TestDevice device_;
-  HWND script_ = nullptr;
+  DialogSteps steps_;
 };
 
 // A step that waits for the chooser to be shown with its list filled, then keeps its rows.
-std::function<bool()> ReadRows(std::vector<Row>& rows) {
+DialogStep ReadRows(std::vector<Row>& rows) {
   return [&rows] {
     if (List() == nullptr || !IsWindowVisible(Chooser())) return false;
     rows = Rows();
-    return true;
-  };
-}
-
-std::function<bool()> Key(WPARAM key) {
-  return [key] {
-    Press(key);
     return true;
   };
 }
@@ -330,6 +266,30 @@ TEST_F(SoundChooserTest, BackAndTheRightKeyCancelAndLeaveTheChosenPathAlone) {
     EXPECT_EQ(std::u16string(ChosenSoundPath), u"(before)");
     EXPECT_EQ(Chooser(), nullptr);
   }
+}
+
+// The scan runs before the dialog shows anything: the wait cursor is on meanwhile, and the
+// cursor from before is back by the time the list is shown.
+TEST_F(SoundChooserTest, ShowsTheWaitCursorDuringTheScanAndRestoresTheOneBefore) {
+  Touch(documents() / "a.mp3");
+  HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+  std::vector<Row> rows;
+  HCURSOR while_shown = nullptr;
+  EXPECT_EQ(run({ReadRows(rows),
+                 [&] {
+                   while_shown = GetCursor();
+                   return true;
+                 },
+                 Key(VK_ESCAPE)}),
+            2);
+  EXPECT_EQ(rows.size(), 1u);
+  EXPECT_EQ(while_shown, LoadCursorW(nullptr, IDC_ARROW));
+  std::vector<std::string> changes;
+  for (const std::string& line : log_lines("display.cursor")) {
+    changes.push_back(json_field(line, "cursor"));
+  }
+  EXPECT_EQ(changes, (std::vector<std::string>{"arrow", "wait", "arrow"}));
+  SetCursor(before);
 }
 
 TEST_F(SoundChooserTest, WithNothingFoundChoosingDoesNothingAndOnlyCancelEnds) {

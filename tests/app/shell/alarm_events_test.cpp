@@ -18,6 +18,7 @@
 #include "core/settings_store.h"
 #include "corv/registry.h"
 #include "corv/text.h"
+#include "notify/notification_store.h"
 #include "support/device_log_reader.h"
 
 namespace corv::testing {
@@ -62,42 +63,75 @@ std::string describe(const std::vector<std::string>& events) {
   return text;
 }
 
-// An alarm that fires while another rings, or while every alarm is silenced, does not
-// ring: no beep, no dialog; it waits for its next occurrence, or is removed when it is off.
-TEST_F(AlarmEventsTest, HeldOffAlarmIsRearmedWithoutRinging) {
-  struct Row {
-    const char* what;
-    bool ringing;
-    bool silenced;
-    bool on;
-  };
-  const Row rows[] = {
-      {"another rings, on", true, false, true},
-      {"another rings, off", true, false, false},
-      {"silenced, on", false, true, true},
-      {"silenced, off", false, true, false},
-  };
+// An alarm that fires while every alarm is silenced does not ring: no beep, no dialog; it
+// waits for its next occurrence, or is removed when it is off.
+TEST_F(AlarmEventsTest, SilencedAlarmIsRearmedWithoutRinging) {
   set_up_alarm_three();
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
+  Settings.Silenced = TRUE;
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on ? "on" : "off");
     // The alarm's notification is pending when the event arrives.
     AlarmTable[2].AlarmOn = TRUE;
     ArmAlarm(2, MainWindow);
     ASSERT_NE(AlarmTable[2].AlarmHandle, 0u);
-    AlarmTable[2].AlarmOn = row.on ? TRUE : FALSE;
-    AlarmRinging = row.ringing ? 1 : 0;
-    Settings.Silenced = row.silenced ? TRUE : FALSE;
+    AlarmTable[2].AlarmOn = on ? TRUE : FALSE;
     size_t beeps = log_lines("sound.beep").size();
     size_t dialogs = log_lines("dialog.open").size();
 
     HandleAlarmEvent(2);
+    for (int turn = 0; turn < 20; ++turn) pump();
 
     EXPECT_EQ(log_lines("sound.beep").size(), beeps);
     EXPECT_EQ(log_lines("dialog.open").size(), dialogs);
-    EXPECT_EQ(pending_start(u"/ID:2"), row.on ? "2026-12-23T06:30:00.000" : "");
-    EXPECT_EQ(AlarmTable[2].AlarmHandle != 0, row.on);
-    EXPECT_EQ(AlarmRinging, row.ringing ? 1 : 0);
+    EXPECT_EQ(pending_start(u"/ID:2"), on ? "2026-12-23T06:30:00.000" : "");
+    EXPECT_EQ(AlarmTable[2].AlarmHandle != 0, on);
   }
+}
+
+// An alarm that fires while another rings is armed for its next occurrence at once and
+// rings once the first ring has ended: neither alarm is lost, and each is armed once.
+TEST_F(AlarmEventsTest, AlarmThatFiresWhileAnotherRingsRingsAfterIt) {
+  set_up_alarm_three();
+  Alarm& fifth = AlarmTable[4];
+  fifth = AlarmTable[2];
+  fifth.ATmin = 35;
+  fifth.AlarmHandle = 0;
+  SaveAlarm(4);
+  ArmAlarm(2, MainWindow);
+  ArmAlarm(4, MainWindow);
+  std::string fifth_while_third_rang;
+  int tries = 0;
+  run_steps({[] {
+               if (FindWindowW(u"Dialog", u"Alarm 3") == nullptr) return false;
+               PostMessageW(MainWindow, 0x8001, 4, 0);
+               return true;
+             },
+             [&] {
+               // The fifth alarm's event has been taken: it is armed again, unrung.
+               if (pending_start(u"/ID:4") != "2026-12-23T06:35:00.000") return false;
+               fifth_while_third_rang = pending_start(u"/ID:4");
+               press(VK_F2);
+               return true;
+             },
+             // The fifth alarm's dialog, stopped; the script gives up after about two seconds.
+             [&] { return stop_open_dialog() || ++tries > 400; }});
+
+  HandleAlarmEvent(2);
+  for (int turn = 0; turn < 400 && (next_step < steps.size() || open_dialog() != nullptr); ++turn) {
+    pump();
+    Sleep(5);
+  }
+
+  EXPECT_EQ(fifth_while_third_rang, "2026-12-23T06:35:00.000");
+  std::vector<std::string> captions;
+  for (const std::string& line : log_lines("dialog.open")) {
+    captions.push_back(json_field(line, "caption"));
+  }
+  EXPECT_EQ(captions, (std::vector<std::string>{"Alarm 3", "Alarm 5"}));
+  EXPECT_EQ(pending_start(u"/ID:2"), "2026-12-23T06:30:00.000");
+  EXPECT_EQ(pending_start(u"/ID:4"), "2026-12-23T06:35:00.000");
+  notify::NotificationStore store;
+  EXPECT_EQ(store.pending().size(), 2u) << "an alarm was armed twice";
 }
 
 TEST_F(AlarmEventsTest, IdsOutsideTheEventsAreIgnored) {

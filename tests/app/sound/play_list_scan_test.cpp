@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,40 @@ TEST_F(PlayListTest, FolderScanOfAWideTreeFindsEveryFile) {
   EXPECT_EQ(found, expected);
 }
 
+// A music folder linked in from outside the device may link back to a folder above it or
+// hold a second link to one of its folders: each real folder is scanned once, by the first
+// path the walk reaches it by, and the scan ends.
+TEST_F(PlayListTest, FolderScanTakesEachRealFolderOnceThroughLinks) {
+  namespace fs = std::filesystem;
+  fs::path music = device_.folder() / "host music";
+  fs::create_directories(music / "Album");
+  std::ofstream(music / "b.mp3") << "x";
+  std::ofstream(music / "Album" / "c.mp3") << "x";
+  make_file(u"\\My Documents\\a.mp3");
+  fs::create_directory_symlink(music, host(u"\\My Documents\\Music"));
+  fs::create_directory_symlink(music, music / "Album" / "back to the top");
+  fs::create_directory_symlink(music / "Album", music / "again");
+  fs::create_directory_symlink(host(u"\\My Documents"), music / "up");
+  // A link that leads nowhere and a plain folder beside the links are unaffected.
+  fs::create_directory_symlink(music / "gone", music / "dangling");
+  make_file(u"\\My Documents\\Music\\Album\\Disc 2\\d.mp3");
+
+  Paths found = take_paths(ScanFolderPlayList(u"\\My Documents"));
+  EXPECT_EQ(found, (Paths{u"\\My Documents\\a.mp3", u"\\My Documents\\Music\\b.mp3",
+                          u"\\My Documents\\Music\\Album\\c.mp3",
+                          u"\\My Documents\\Music\\Album\\Disc 2\\d.mp3"}))
+      << describe(found);
+  // A folder given with a trailing backslash is the same folder to the links below it.
+  EXPECT_EQ(take_paths(ScanFolderPlayList(u"\\My Documents\\")).size(), 4u);
+  // Scanned from inside the link, the way back up is a folder like any other.
+  found = take_paths(ScanFolderPlayList(u"\\My Documents\\Music\\Album"));
+  EXPECT_EQ(found, (Paths{u"\\My Documents\\Music\\Album\\back to the top\\up\\a.mp3",
+                          u"\\My Documents\\Music\\Album\\back to the top\\b.mp3",
+                          u"\\My Documents\\Music\\Album\\c.mp3",
+                          u"\\My Documents\\Music\\Album\\Disc 2\\d.mp3"}))
+      << describe(found);
+}
+
 TEST_F(PlayListTest, SleepListIsTheFolderThePlayListOrTheOneFileTheSettingsName) {
   make_file(u"\\M\\b.mp3");
   make_file(u"\\M\\sub\\a.ogg");
@@ -106,7 +142,7 @@ TEST_F(PlayListTest, SleepListIsTheFolderThePlayListOrTheOneFileTheSettingsName)
   };
   const Case kCases[] = {
       {SleepPathFolder, u"\\M", {u"\\M\\sub\\a.ogg", u"\\M\\b.mp3"}},
-      {SleepPathPlayList, u"\\M\\list.asx", {u"\\M\\b.mp3", u"\\M\\sub\\a.ogg"}},
+      {SleepPathPlaylist, u"\\M\\list.asx", {u"\\M\\b.mp3", u"\\M\\sub\\a.ogg"}},
       {SleepPathFile, u"\\M\\b.mp3", {u"\\M\\b.mp3"}},
       // The one file's type is not tested; the player tells when it does not play.
       {SleepPathFile, u"\\M\\notes.txt", {u"\\M\\notes.txt"}},

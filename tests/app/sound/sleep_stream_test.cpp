@@ -18,7 +18,7 @@ TEST_F(SleepStreamTest, ATrackEndsTheListUnlessStoppedAndASingleTrackLoops) {
   ASSERT_TRUE(SoundSystemOpen());
 
   ASSERT_TRUE(SleepStreamOpen(bytes, tone.c_str(), false));
-  EXPECT_EQ(std::u16string(TrackTitle), u"track.wav");
+  EXPECT_EQ(std::u16string(TrackTitle), u"track");
   FSOUND_Stream_Play(FSOUND_FREE, SleepStream.load());
   ASSERT_TRUE(wait_until([] { return SleepListEnded.load() != 0; }));
   SleepStreamClose();

@@ -81,6 +81,23 @@ TEST_F(TrackInfoTest, EachFieldTypeAndEncodingGivesItsText) {
       {"an empty frame", "65001", FSOUND_TAGFIELD_ID3V2, ""s, u""},
       {"only the encoding byte", "65001", FSOUND_TAGFIELD_ID3V2, "\x01"s, u""},
       {"ID3v1 is Latin-1", "65001", FSOUND_TAGFIELD_ID3V1, "Bj\xf6rk"s, u"Björk"},
+      // Bytes of another code page would read as gibberish in Latin-1: Chinese in GBK, and
+      // Russian in 1251 ("Будильник") on a UTF-8 device.
+      {"GBK marked Latin-1", "65001", FSOUND_TAGFIELD_ID3V2, "\0\xbd\xc7\xc2\xe4\xd6\xae\xb8\xe8"s,
+       u""},
+      {"1251 in ID3v1 on a UTF-8 device", "65001", FSOUND_TAGFIELD_ID3V1,
+       "\xc1\xf3\xe4\xe8\xeb\xfc\xed\xe8\xea"s, u""},
+      {"two accented letters together", "65001", FSOUND_TAGFIELD_ID3V1, "M\xfc\xdfiggang"s,
+       u"Müßiggang"},
+      // Control characters become spaces; blanks at either end go.
+      {"line breaks and a tab", "65001", FSOUND_TAGFIELD_VORBISCOMMENT, " Night\r\nSong\t"s,
+       u"Night  Song"},
+      {"a C1 control", "65001", FSOUND_TAGFIELD_ID3V2,
+       "\x01\xff\xfe"
+       "a\0\x85\0"
+       "b\0"s,
+       u"a b"},
+      {"blanks alone", "65001", FSOUND_TAGFIELD_ID3V2, "\0 \t  "s, u""},
       {"Vorbis comments are UTF-8", "1251", FSOUND_TAGFIELD_VORBISCOMMENT,
        "\xc3\xb6\xc3\xa4\xc3\xbc"
        "o\xce\xa3"s,
@@ -158,7 +175,7 @@ TEST_F(TrackInfoTest, RealFilesGiveTitleArtistAndAlbum) {
       {"mp3/taglibsharp-sample_v2_3_ext_header.mp3", u"Title v2", u"Interpret v2", u"Album v2",
        false},
       // ID3v2.4 with UTF-8 title and artist, which are not used, and a UTF-16 album.
-      {"mp3/taglibsharp-sample_v2_4_unsynch.mp3", u"taglibsharp-sample_v2_4_unsynch.mp3",
+      {"mp3/taglibsharp-sample_v2_4_unsynch.mp3", u"taglibsharp-sample_v2_4_unsynch",
        u"<Неизвестный>", u"MP3 album", false},
       // ID3v2.2's three-letter frames, Latin-1.
       {"mp3/mutagen-id3v22-test.mp3", u"cosmic american", u"Anais Mitchell",
@@ -168,8 +185,12 @@ TEST_F(TrackInfoTest, RealFilesGiveTitleArtistAndAlbum) {
        u"Hymns for the Exiled", true},
       // Only ID3v1.
       {"mp3/taglibsharp-sample_v1_only.mp3", u"MP3 title", u"MP3 artist", u"MP3 album", false},
-      // No tags at all: the file's name, the unknown artist, no album.
-      {"mp3/mutagen-no-tags.mp3", u"mutagen-no-tags.mp3", u"<Неизвестный>", u"", false},
+      // No tags at all: the file's name without its extension, the unknown artist, no album.
+      {"mp3/mutagen-no-tags.mp3", u"mutagen-no-tags", u"<Неизвестный>", u"", false},
+      // GBK marked Latin-1: no gibberish, the file's name and the unknown artist instead.
+      {"mp3/tinytag-chinese_id3.mp3", u"tinytag-chinese_id3", u"<Неизвестный>", u"", true},
+      // An empty title frame before the artist and album.
+      {"mp3/tinytag-empty_frame.mp3", u"tinytag-empty_frame", u"some artist", u"some album", true},
       // Vorbis comments.
       {"ogg/tinytag-test.ogg", u"the boss", u"james brown", u"the boss", false},
   };

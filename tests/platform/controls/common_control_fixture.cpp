@@ -11,6 +11,12 @@ std::vector<SeenNotification> CommonControlTest::notifications;
 
 namespace {
 
+bool sent_by_list_view(const NMHDR& header) {
+  window::Window* sender = window::find_window(header.hwndFrom);
+  return sender != nullptr && sender->window_class != nullptr &&
+         sender->window_class->name == WC_LISTVIEW;
+}
+
 SeenNotification read_notification(const NMHDR& header) {
   SeenNotification seen;
   seen.id = header.idFrom;
@@ -22,7 +28,15 @@ SeenNotification read_notification(const NMHDR& header) {
     seen.item = change.iItem;
     seen.new_state = change.uNewState;
     seen.old_state = change.uOldState;
-  } else if (header.code == NM_CLICK) {
+  } else if (header.code == TVN_SELCHANGING || header.code == TVN_SELCHANGED ||
+             header.code == TVN_ITEMEXPANDING || header.code == TVN_ITEMEXPANDED) {
+    const auto& change = reinterpret_cast<const NMTREEVIEW&>(header);
+    seen.action = change.action;
+    seen.tree_item = change.itemNew.hItem;
+    seen.tree_old_item = change.itemOld.hItem;
+    seen.tree_state = change.itemNew.state;
+  } else if (header.code == NM_CLICK && sent_by_list_view(header)) {
+    // Only a list view's NM_CLICK is the larger record; others are a bare NMHDR.
     seen.item = reinterpret_cast<const NMITEMACTIVATE&>(header).iItem;
   }
   return seen;
@@ -41,13 +55,16 @@ CommonControlTest::CommonControlTest() { notifications.clear(); }
 CommonControlTest::~CommonControlTest() {
   if (dialog_ != nullptr && IsWindow(dialog_)) DestroyWindow(dialog_);
   notifications.clear();
+  answer_notify = nullptr;
 }
 
-INT_PTR CALLBACK CommonControlTest::NotifiedDialog(HWND /*dialog*/, UINT message, WPARAM wparam,
+INT_PTR CALLBACK CommonControlTest::NotifiedDialog(HWND dialog, UINT message, WPARAM wparam,
                                                    LPARAM lparam) {
   if (message == WM_INITDIALOG) return TRUE;
   if (message == WM_NOTIFY && lparam != 0) {
-    notifications.push_back(read_notification(*reinterpret_cast<const NMHDR*>(lparam)));
+    auto& header = *reinterpret_cast<NMHDR*>(lparam);
+    notifications.push_back(read_notification(header));
+    if (answer_notify) SetWindowLongW(dialog, DWL_MSGRESULT, answer_notify(dialog, header));
     return TRUE;
   }
   if (message == WM_COMMAND) {

@@ -3,6 +3,7 @@
 // device command gives them, what the dialog was notified of, and pixels of the screen.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "corv/controls.h"
@@ -21,6 +22,10 @@ struct SeenNotification {
   int item = -1;         // a list view notification's item
   UINT new_state = 0;    // LVN_ITEMCHANGED's states
   UINT old_state = 0;
+  UINT action = 0;                    // a tree view notification's action
+  HTREEITEM tree_item = nullptr;      // its itemNew
+  HTREEITEM tree_old_item = nullptr;  // its itemOld
+  UINT tree_state = 0;                // itemNew's state
 };
 
 class CommonControlTest : public DisplayTest {
@@ -52,6 +57,8 @@ class CommonControlTest : public DisplayTest {
 
  public:
   static std::vector<SeenNotification> notifications;
+  // When set, the dialog answers each WM_NOTIFY (after recording it) with what this returns.
+  static inline std::function<LRESULT(HWND dialog, NMHDR& header)> answer_notify;
   static INT_PTR CALLBACK NotifiedDialog(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 };
 

@@ -2,9 +2,11 @@
 // and the dialog item calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <map>
 
+#include "base/device.h"
 #include "platform/dialogs/dialogs_fixture.h"
 
 namespace corv::testing {
@@ -200,6 +202,52 @@ TEST_F(DialogTest, DialogItemCallsReadAndWriteTextsNumbersAndChecks) {
     EndDialog(window, IDOK);
   };
   open_dialog(ControlsDialog);
+}
+
+// A radio button's box is round, with a dot when it is the group's choice:
+//   . # # # .      corners of the box's square stay the background,
+//   # . . . #      the middle of its top edge is the frame,
+//   # . @ . #      its centre is the dot only when checked.
+TEST_F(DialogTest, RadioButtonsAreRoundWithADotOnTheChosenOne) {
+  struct Box {
+    RECT square;
+    int corners_inked;  // dark pixels in the four corners of the box's square
+    int top_middle_inked;
+    int centre_inked;
+  };
+  Box boxes[2] = {};
+  run_steps({[&] {
+    CheckRadioButton(dialog, RadioOneId, RadioTwoId, RadioOneId);
+    paint_now(dialog);
+    WORD ids[] = {RadioOneId, RadioTwoId};
+    for (int index = 0; index < 2; ++index) {
+      RECT control{};
+      GetWindowRect(item(ids[index]), &control);
+      int side = std::min<int>(corv::scaled(13), control.bottom - control.top);
+      int top = control.top + (control.bottom - control.top - side) / 2;
+      RECT square{control.left, top, control.left + side, top + side};
+      Box& box = boxes[index];
+      box.square = square;
+      auto inked = [](int x, int y) {
+        return count_other_pixels(RECT{x, y, x + 1, y + 1}, RGB(255, 255, 255));
+      };
+      box.corners_inked = inked(square.left, square.top) + inked(square.right - 1, square.top) +
+                          inked(square.left, square.bottom - 1) +
+                          inked(square.right - 1, square.bottom - 1);
+      int middle = (square.left + square.right) / 2;
+      int centre = (square.top + square.bottom) / 2;
+      box.top_middle_inked = inked(middle, square.top);
+      box.centre_inked = inked(middle, centre);
+    }
+    EndDialog(dialog, IDOK);
+  }});
+  EXPECT_EQ(open_dialog(ControlsDialog), IDOK);
+  for (int index = 0; index < 2; ++index) {
+    SCOPED_TRACE(index == 0 ? "checked" : "unchecked");
+    EXPECT_EQ(boxes[index].corners_inked, 0) << "the box is round";
+    EXPECT_EQ(boxes[index].top_middle_inked, 1) << "its frame passes the top";
+    EXPECT_EQ(boxes[index].centre_inked, index == 0 ? 1 : 0) << "the dot marks the choice";
+  }
 }
 
 }  // namespace

@@ -77,5 +77,73 @@ TEST_F(X11PresentTest, PresentedPixelsReachTheWindowWithoutWaitingForTheServer) 
   backend.reset();
 }
 
+// A tall screen goes out a band of rows at a time, through one small buffer: every row
+// must reach its place, also where one band ends and the next begins, and a damaged
+// rectangle that spans bands changes only its own rows.
+class X11StripTest : public XvfbTest {
+ protected:
+  void SetUp() override { start_server(640, 480); }
+};
+
+TEST_F(X11StripTest, RowsOfEveryBandReachTheirPlace) {
+  constexpr int kTallScale = 3;  // bands of a whole number of device rows, not of host rows
+  constexpr uint32_t kColours[] = {kRed, kGreen, kBlue};
+  // Device row y is kColours[y % 3] all across.
+  gdi::Surface screen(40, 100);
+  for (int y = 0; y < screen.height(); ++y) {
+    for (int x = 0; x < screen.width(); ++x) screen.row(y)[x] = kColours[y % 3];
+  }
+  std::unique_ptr<display::Backend> backend =
+      display::make_sdl_backend(screen, kTallScale, u"StripTest");
+  ASSERT_NE(backend, nullptr) << "SDL video did not start on Xvfb";
+  backend->present(screen, {RECT{0, 0, screen.width(), screen.height()}});
+
+  Display* viewer = XOpenDisplay(display_name_.c_str());
+  ASSERT_NE(viewer, nullptr);
+  const int host_width = screen.width() * kTallScale;
+  const int host_height = screen.height() * kTallScale;
+  Window window = 0;
+  ASSERT_TRUE(wait_until([&] {
+    backend->pump_events();
+    window = find_window(viewer, host_width, host_height);
+    return window != 0 && window_pixel(viewer, window, 1, host_height - 1) == kColours[99 % 3];
+  })) << "the window never showed its last row";
+
+  // Then rows 5 to 24 (across band edges) turn white in columns 10 to 19 only.
+  constexpr uint32_t kWhite = 0xFFFFFF;
+  for (int y = 5; y < 25; ++y) {
+    for (int x = 10; x < 20; ++x) screen.row(y)[x] = kWhite;
+  }
+  backend->present(screen, {RECT{10, 5, 20, 25}});
+  XSync(viewer, False);
+
+  struct Row {
+    int device_row;
+    int device_column;
+    uint32_t expected;
+  };
+  const Row rows[] = {
+      {0, 0, kRed},         {4, 15, kGreen},  {5, 15, kWhite},  {9, 10, kWhite},
+      {10, 19, kWhite},     {11, 15, kWhite}, {20, 12, kWhite}, {24, 15, kWhite},
+      {25, 15, kGreen},     {10, 9, kGreen},  {10, 20, kGreen}, {50, 39, kColours[50 % 3]},
+      {99, 0, kColours[0]},
+  };
+  ASSERT_TRUE(wait_until([&] {
+    return window_pixel(viewer, window, 15 * kTallScale, 24 * kTallScale + 2) == kWhite;
+  })) << "the damaged rectangle never arrived";
+  for (const Row& row : rows) {
+    // Both the first and the last host row of the device row.
+    for (int offset : {0, kTallScale - 1}) {
+      EXPECT_EQ(window_pixel(viewer, window, row.device_column * kTallScale + offset,
+                             row.device_row * kTallScale + offset),
+                row.expected)
+          << "device pixel (" << row.device_column << ", " << row.device_row << ")";
+    }
+  }
+
+  XCloseDisplay(viewer);
+  backend.reset();
+}
+
 }  // namespace
 }  // namespace corv::testing

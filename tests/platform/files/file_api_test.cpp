@@ -1,6 +1,7 @@
 // GetFileAttributesW, FindFirstFileW/FindNextFileW/FindClose, CreateFileW/ReadFile.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -127,6 +128,62 @@ TEST_F(FileApiTest, FindFailsCleanlyWhenNothingMatches) {
     EXPECT_EQ(FindFirstFileW(row.pattern.c_str(), &found), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), row.error);
   }
+  // A folder that is there but cannot be read lists nothing (root reads every folder).
+  if (::geteuid() != 0) {
+    fs::create_directory(device_.root() / "Locked");
+    fs::permissions(device_.root() / "Locked", fs::perms::none);
+    WIN32_FIND_DATAW found{};
+    EXPECT_EQ(FindFirstFileW(u"\\Locked\\*.*", &found), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    fs::permissions(device_.root() / "Locked", fs::perms::owner_all);
+  }
+}
+
+// The find data's dwOID and GetFileInformationByHandle tell one real file or folder from
+// another, whichever path or link reached it.
+TEST_F(FileApiTest, OneRealFolderHasOneIdentityThroughEveryLink) {
+  fs::create_directory_symlink(device_.root() / "Sounds", device_.root() / "Linked");
+  auto digest = [](const std::u16string& path) {
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW(path.c_str(), &found);
+    EXPECT_NE(find, INVALID_HANDLE_VALUE) << to_utf8(path);
+    if (find != INVALID_HANDLE_VALUE) FindClose(find);
+    return found.dwOID;
+  };
+  auto identity = [](const std::u16string& path) {
+    HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    EXPECT_NE(handle, INVALID_HANDLE_VALUE) << to_utf8(path);
+    BY_HANDLE_FILE_INFORMATION information{};
+    EXPECT_TRUE(GetFileInformationByHandle(handle, &information));
+    EXPECT_TRUE(CloseHandle(handle));
+    return std::vector<DWORD>{information.dwVolumeSerialNumber, information.nFileIndexHigh,
+                              information.nFileIndexLow, information.dwFileAttributes,
+                              information.dwOID};
+  };
+  EXPECT_EQ(digest(u"\\Sounds"), digest(u"\\LINKED"));
+  EXPECT_NE(digest(u"\\Sounds"), digest(u"\\Empty"));
+  EXPECT_EQ(digest(u"\\Sounds\\buzz.wav"), digest(u"\\Linked\\buzz.wav"));
+  EXPECT_EQ(identity(u"\\sounds"), identity(u"\\Linked"));
+  EXPECT_NE(identity(u"\\Sounds"), identity(u"\\Empty"));
+  EXPECT_EQ(identity(u"\\Sounds")[3], FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(identity(u"\\Sounds")[4], digest(u"\\Sounds"));
+
+  // A folder opened this way is for asking about, not for reading; a missing one fails.
+  HANDLE folder = CreateFileW(u"\\Sounds", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(folder, INVALID_HANDLE_VALUE);
+  char byte = 0;
+  DWORD read = 0;
+  EXPECT_FALSE(ReadFile(folder, &byte, 1, &read, nullptr));
+  EXPECT_TRUE(CloseHandle(folder));
+  EXPECT_EQ(CreateFileW(u"\\Nowhere\\x", 0, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                        nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  BY_HANDLE_FILE_INFORMATION information{};
+  EXPECT_FALSE(GetFileInformationByHandle(reinterpret_cast<HANDLE>(0x7777), &information));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
 TEST_F(FileApiTest, FindReportsSizeTimeAndAttributes) {
