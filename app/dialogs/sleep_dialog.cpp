@@ -1,7 +1,5 @@
 #include "app/dialogs/sleep_dialog.h"
 
-#include <iterator>
-
 #include "app/dialogs/dialog_frame.h"
 #include "app/dialogs/folder_browser.h"
 #include "app/dialogs/sound_chooser.h"

@@ -91,6 +91,12 @@ void SetOperatingMode(LONG mode) {
 
 void StopSleepMode() {
   if (OperatingMode != ModeSleep) return;
+  // A pause holds every channel; whatever ends the sleep (an alarm, the stop time) lets the
+  // others, such as a chime, play on.
+  if (SleepPaused) {
+    SleepPaused = 0;
+    SoundPauseAll(false);
+  }
   SleepStreamStop();
   SleepStreamClose();
   SoundSystemClose();

@@ -47,10 +47,16 @@ LPCWSTR QueuedPath(const void* queue, int index) {
   return static_cast<const FolderQueue*>(queue)->folders[index].path;
 }
 
-// A root as its own find shows it, for its dwOID; the device's root has no such entry.
+// A root as its own find shows it, for its dwOID; the device's root has no such entry. A
+// root given with a trailing backslash is looked up without it.
 bool RootDigest(LPCWSTR root, DWORD& oid) {
+  WCHAR name[MAX_PATH];
+  lstrcpynW(name, root, MAX_PATH);
+  for (int length = lstrlenW(name); length > 1 && name[length - 1] == u'\\'; --length) {
+    name[length - 1] = u'\0';
+  }
   WIN32_FIND_DATAW item;
-  HANDLE find = FindFirstFileW(root, &item);
+  HANDLE find = FindFirstFileW(name, &item);
   if (find == INVALID_HANDLE_VALUE) return false;
   FindClose(find);
   oid = item.dwOID;

@@ -164,13 +164,8 @@ void SleepResume() {
   BlinkSleepTexts(true);
 }
 
-void SleepStopCommand() {
-  if (SleepPaused) {
-    SleepPaused = 0;
-    SoundPauseAll(false);
-  }
-  StopSleepMode();
-}
+// Leaving sleep mode also ends a pause.
+void SleepStopCommand() { StopSleepMode(); }
 
 void SleepReleaseList() {
   SleepHead = nullptr;

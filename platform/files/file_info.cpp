@@ -31,6 +31,15 @@ FILETIME file_time_from(const timespec& time) {
   return FILETIME{static_cast<DWORD>(value & 0xFFFFFFFFu), static_cast<DWORD>(value >> 32)};
 }
 
+DWORD object_digest(const struct stat& info) {
+  uint64_t mixed =
+      static_cast<uint64_t>(info.st_ino) ^ static_cast<uint64_t>(info.st_dev) * 0x9E3779B97F4A7C15u;
+  mixed ^= mixed >> 33;
+  mixed *= 0xFF51AFD7ED558CCDu;
+  mixed ^= mixed >> 33;
+  return static_cast<DWORD>(mixed ^ (mixed >> 32));
+}
+
 DWORD missing_file_error(const std::filesystem::path& host_path) {
   std::error_code error;
   return std::filesystem::is_directory(host_path.parent_path(), error) ? ERROR_FILE_NOT_FOUND

@@ -15,6 +15,9 @@ namespace corv {
 DWORD file_attributes(std::string_view host_name, const struct stat& info);
 // A host time as a FILETIME (UTC, 100-nanosecond units since 1601).
 FILETIME file_time_from(const timespec& time);
+// The dwOID of a host file: a digest of which real file or folder it is (its host device
+// and inode), the same for every path and link to it; two different ones rarely share one.
+DWORD object_digest(const struct stat& info);
 // The error for a host path that is not there: ERROR_FILE_NOT_FOUND when its folder
 // exists, else ERROR_PATH_NOT_FOUND.
 DWORD missing_file_error(const std::filesystem::path& host_path);

@@ -40,5 +40,6 @@ BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* infor
   auto index = static_cast<uint64_t>(info.st_ino);
   information->nFileIndexHigh = static_cast<DWORD>(index >> 32);
   information->nFileIndexLow = static_cast<DWORD>(index & 0xFFFFFFFFu);
+  information->dwOID = object_digest(info);
   return TRUE;
 }

@@ -61,17 +61,6 @@ bool is_valid_pattern(std::u16string_view pattern) {
   return is_valid_device_name(named);
 }
 
-// dwOID: a digest of which real file or folder the entry is (its host device and inode),
-// the same for every path and link to it; two different ones rarely share a digest.
-DWORD object_digest(const struct stat& info) {
-  uint64_t mixed =
-      static_cast<uint64_t>(info.st_ino) ^ static_cast<uint64_t>(info.st_dev) * 0x9E3779B97F4A7C15u;
-  mixed ^= mixed >> 33;
-  mixed *= 0xFF51AFD7ED558CCDu;
-  mixed ^= mixed >> 33;
-  return static_cast<DWORD>(mixed ^ (mixed >> 32));
-}
-
 void fill_find_data(const FoundEntry& entry, WIN32_FIND_DATAW* found) {
   std::memset(found, 0, sizeof(*found));
   found->dwFileAttributes = file_attributes(entry.host_name, entry.info) | entry.extra_attributes;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "sound/clamp_samples.h"
+
 namespace corv::sound {
 namespace {
 
@@ -114,12 +116,7 @@ size_t FileDecoder::read(float* samples, size_t frames) {
   if (file_ == nullptr) return 0;
   sf_count_t got = sf_readf_float(file_, samples, static_cast<sf_count_t>(frames));
   if (got <= 0) return 0;
-  // Float files may hold values beyond full scale, and a damaged one NaNs.
-  size_t count = static_cast<size_t>(got) * static_cast<size_t>(info_.channels);
-  for (size_t i = 0; i < count; ++i) {
-    float value = samples[i];
-    samples[i] = std::isnan(value) ? 0.0f : std::clamp(value, -1.0f, 1.0f);
-  }
+  clamp_samples(samples, static_cast<size_t>(got) * static_cast<size_t>(info_.channels));
   return static_cast<size_t>(got);
 }
 

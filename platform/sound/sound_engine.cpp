@@ -15,6 +15,7 @@
 #include "base/device_log.h"
 #include "corv/text.h"
 #include "files/device_path.h"
+#include "sound/clamp_samples.h"
 #include "sound/last_error.h"
 #include "sound/library_messages.h"
 
@@ -23,9 +24,19 @@ namespace {
 
 // The rate asked for when the driver does not tell its own (the disk and dummy drivers).
 constexpr int kFallbackRate = 48000;
-// Frames per output block: about 21 ms at 48 kHz.
-constexpr Uint16 kBlockFrames = 1024;
+// The longest output block. Every block costs the audio thread a wake-up, a write and a
+// lock, so blocks are long (2048 frames at 44.1 and 48 kHz, under 50 ms: a stop is heard
+// within two) where the first sound is on the first block anyway; a sound that joins a
+// running output waits for the block being played, so the output a beep opens for the
+// ring that follows has short blocks (512 frames).
+constexpr double kLongestBlockSeconds = 0.05;
+constexpr double kLongestBlockSecondsBeforeRing = 0.0125;
 constexpr auto kSettingsRefresh = std::chrono::milliseconds(250);
+// An output counts as mixing once it has mixed this many blocks and while its last block
+// came within this many block lengths. (A stalled device may mix one block before it
+// stalls.)
+constexpr int kBlocksShowingLife = 2;
+constexpr double kMixingIfWithin = 3.0;
 // Silent blocks mixed after the last sounding one before the output closes: SDL and the
 // sound servers hold a block or two, and closing drops what they hold.
 constexpr int kDrainBlocks = 4;
@@ -63,6 +74,13 @@ void apply_device_audio_driver(const DeviceConfig& config) {
   if (!config.audio_file.empty()) SDL_setenv("SDL_DISKAUDIOFILE", config.audio_file.c_str(), 1);
 }
 
+// Frames per output block at `rate`: the largest power of two within `seconds`.
+Uint16 block_frames(int rate, double seconds) {
+  Uint16 frames = 64;
+  while (frames < 8192 && 2.0 * frames <= seconds * rate) frames *= 2;
+  return frames;
+}
+
 bool muting_profile(const std::string& profile) {
   return profile == "vibrate" || profile == "silent";
 }
@@ -79,7 +97,7 @@ Engine& Engine::instance() {
 
 // ---- Output ---------------------------------------------------------------------------
 
-bool Engine::start_output_locked() {
+bool Engine::start_output_locked(int wanted_rate, bool ring_follows) {
   refresh_settings();
   if (device_ != 0) return true;
   route_library_messages();
@@ -90,39 +108,46 @@ bool Engine::start_output_locked() {
   if (request == failed_request_ && std::chrono::steady_clock::now() < retry_output_at_) {
     return false;
   }
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    output_failed_locked(request, SDL_GetError());
-    return false;
+  if (!audio_initialised_) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      output_failed_locked(request, SDL_GetError());
+      return false;
+    }
+    audio_initialised_ = true;
   }
   int kept_rate = 0;
   {
     std::lock_guard lock(mutex_);
     kept_rate = output_rate_;
   }
+  // The stream that starts the output decides its rate, so that a stream alone is never
+  // converted; without one, the rate it last ran at, else the device's own. The device may
+  // answer with another rate (SDL then says which), and the streams convert to that: SDL
+  // itself never converts rates. The format and channel count stay ours and SDL converts
+  // them if the device needs others.
   SDL_AudioSpec wanted{};
-  wanted.freq = kept_rate;
-  int flags = SDL_AUDIO_ALLOW_SAMPLES_CHANGE;
-  if (kept_rate == 0) {
-    // A first opening follows the device's rate, so SDL never converts rates; the format
-    // and channel count stay ours and SDL converts them if the device needs another.
-    // Reopened while streams exist, the output keeps their rate.
+  wanted.freq = wanted_rate > 0 ? wanted_rate : kept_rate;
+  if (wanted.freq <= 0) {
     SDL_AudioSpec native{};
     wanted.freq = kFallbackRate;
     if (SDL_GetDefaultAudioInfo(nullptr, &native, 0) == 0 && native.freq > 0) {
       wanted.freq = native.freq;
     }
-    flags |= SDL_AUDIO_ALLOW_FREQUENCY_CHANGE;
   }
   wanted.format = AUDIO_F32SYS;
   wanted.channels = 2;
-  wanted.samples = kBlockFrames;
+  wanted.samples = block_frames(
+      wanted.freq, ring_follows ? kLongestBlockSecondsBeforeRing : kLongestBlockSeconds);
   wanted.callback = &Engine::audio_callback;
   wanted.userdata = this;
   SDL_AudioSpec obtained{};
-  SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, flags);
+  SDL_AudioDeviceID device =
+      SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
+                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
   if (device == 0) {
     output_failed_locked(request, SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audio_initialised_ = false;
     return false;
   }
   failed_request_.clear();
@@ -136,6 +161,16 @@ bool Engine::start_output_locked() {
     drained_ = false;
     start_notifier = !notifier_started_;
     notifier_started_ = true;
+    last_mix_at_ = {};
+    blocks_mixed_ = 0;
+    opened_at_ = std::chrono::steady_clock::now();
+    block_seconds_ =
+        std::chrono::duration<double>(static_cast<double>(obtained.samples) / obtained.freq);
+    // SDL calls the mixer only once the device is unpaused below, so every stream on a
+    // channel plays at the new rate from the first block.
+    for (int index = 0; index < kChannelCount; ++index) {
+      set_channel_rate_locked(index, obtained.freq);
+    }
   }
   // The notifier may be sleeping without a timeout; while the output runs it refreshes.
   notice_ready_.notify_one();
@@ -150,8 +185,21 @@ bool Engine::start_output_locked() {
       .add("ok", true)
       .add("driver", SDL_GetCurrentAudioDriver())
       .add("rate", obtained.freq)
+      .add("block", obtained.samples)
       .write();
   return true;
+}
+
+void Engine::set_channel_rate_locked(int index, int rate) {
+  Channel& channel = channels_[index];
+  if (!channel.stream || channel.stream->set_output_rate(rate)) return;
+  // No converter for this pair of rates: the stream ends here, as if it had played out.
+  Stream& stream = *channel.stream;
+  notices_.push_back(
+      Notice{index < kSoftwareChannels ? stream.id : 0, stream.generation, stream.device_path});
+  stream.channel = -1;
+  if (index >= kSoftwareChannels) retired_.push_back(std::move(channel.stream));
+  channel = Channel{};
 }
 
 void Engine::output_failed_locked(const std::string& request, const std::string& reason) {
@@ -171,17 +219,24 @@ void Engine::output_failed_locked(const std::string& request, const std::string&
       .write();
 }
 
+void Engine::close_device_locked() {
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);  // waits for the audio thread's current block
+  device_ = 0;
+  std::lock_guard lock(mutex_);
+  output_running_ = false;
+}
+
 void Engine::close_output_locked() {
   // Also with the device already closed: FSOUND_Close then forgets the kept rate.
-  if (device_ != 0) {
-    SDL_CloseAudioDevice(device_);  // waits for the audio thread's current block
+  close_device_locked();
+  if (audio_initialised_) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    device_ = 0;
+    audio_initialised_ = false;
   }
   std::vector<std::shared_ptr<Stream>> dropped;
   {
     std::lock_guard lock(mutex_);
-    output_running_ = false;
     if (!fsound_open_) output_rate_ = 0;
     for (int channel : {kOneShotChannel, kBeepChannel}) {
       dropped.push_back(std::move(channels_[channel].stream));
@@ -220,12 +275,15 @@ void Engine::mix(float* out, size_t frames) {
   const float left = muted ? 0.0f : gain_left_.load();
   const float right = muted ? 0.0f : gain_right_.load();
   bool wake_notifier = false;
+  int mixed = 0;           // channels summed into this block
+  bool converted = false;  // one of them came through a converter, which may overshoot
   {
     std::lock_guard lock(mutex_);
+    last_mix_at_ = std::chrono::steady_clock::now();
+    if (++blocks_mixed_ == kBlocksShowingLife) mixing_started_.notify_all();
     if (sounding_locked()) {
       silent_blocks_ = 0;
-    } else if (silent_blocks_ < kDrainBlocks &&
-               std::chrono::steady_clock::now() >= keep_output_until_ &&
+    } else if (silent_blocks_ < kDrainBlocks && last_mix_at_ >= keep_output_until_ &&
                ++silent_blocks_ == kDrainBlocks) {
       // The block that held the last samples has been followed by enough silence to push
       // it through SDL's and the sound server's buffers.
@@ -237,6 +295,8 @@ void Engine::mix(float* out, size_t frames) {
       if (!channel.stream || channel.paused) continue;
       Stream& stream = *channel.stream;
       stream.render(out, frames, left, right);
+      ++mixed;
+      converted = converted || stream.converts();
       if (!stream.ended()) continue;
       notices_.push_back(Notice{stream.id, stream.generation, stream.device_path});
       stream.channel = -1;
@@ -247,7 +307,9 @@ void Engine::mix(float* out, size_t frames) {
       wake_notifier = true;
     }
   }
-  for (size_t i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  // The decoders clamp their samples and the gains are at most 1: one unconverted channel
+  // stays within full scale by itself.
+  if (mixed > 1 || converted) clamp_samples(out, 2 * frames);
   if (wake_notifier) notice_ready_.notify_one();
 }
 
@@ -334,7 +396,7 @@ bool Engine::initialise(int max_channels) {
   if (fsound_open_) return true;
   // Opened to learn the rate and that a driver works; with nothing to play it drains and
   // closes again at once.
-  if (!start_output_locked()) {
+  if (!start_output_locked(0)) {
     set_last_error(FMOD_ERR_INIT);
     return false;
   }
@@ -386,12 +448,12 @@ FSOUND_STREAM* Engine::open_stream(const char* path, unsigned int mode) {
     return refuse(FMOD_ERR_INVALID_PARAM, "path does not convert", u"");
   }
   std::u16string device_path(wide);
-  int rate = 0;
+  bool initialised = false;
   {
     std::lock_guard lock(mutex_);
-    if (fsound_open_) rate = output_rate_;
+    initialised = fsound_open_;
   }
-  if (rate == 0) return refuse(FMOD_ERR_UNINITIALIZED, "not initialised", device_path);
+  if (!initialised) return refuse(FMOD_ERR_UNINITIALIZED, "not initialised", device_path);
   std::optional<std::filesystem::path> host = host_path_for(device_path);
   if (!host) return refuse(FMOD_ERR_FILE_NOTFOUND, "bad path", device_path);
   std::error_code error;
@@ -410,15 +472,13 @@ FSOUND_STREAM* Engine::open_stream(const char* path, unsigned int mode) {
   }
   FileKind kind = decoder->kind();
   std::shared_ptr<Stream> stream =
-      Stream::create(std::move(decoder), rate, (mode & FSOUND_LOOP_NORMAL) != 0);
-  if (!stream) return refuse(FMOD_ERR_MEMORY, "no rate converter", device_path);
+      Stream::create(std::move(decoder), (mode & FSOUND_LOOP_NORMAL) != 0);
   stream->tags = read_tag_fields(*host, kind);
   stream->device_path = device_path;
   uintptr_t id = 0;
   {
     std::lock_guard lock(mutex_);
-    // The output may have been closed and opened at another rate meanwhile.
-    if (!fsound_open_ || output_rate_ != rate) {
+    if (!fsound_open_) {
       return refuse(FMOD_ERR_UNINITIALIZED, "closed meanwhile", device_path);
     }
     id = next_id_++;
@@ -443,15 +503,44 @@ int Engine::play(int channel, FSOUND_STREAM* handle) {
   int target = -1;
   {
     std::lock_guard output_lock(output_mutex_);
-    // The stream goes on its channel before the output starts, so that a starting output's
-    // first block already carries it (the rate is kept while FSOUND is initialised).
-    std::unique_lock lock(mutex_);
-    if (!fsound_open_) {
-      set_last_error(FMOD_ERR_UNINITIALIZED);
-      return -1;
+    // A stream that would sound alone on an output running at another rate (the output
+    // draining after the last sound, or opened by FSOUND_Init) has it opened again at its
+    // own rate instead of being converted. After a beep the ring's output stays as it is:
+    // a ring follows at once, and reopening would delay it.
+    bool reopen = false;
+    {
+      std::unique_lock lock(mutex_);
+      std::shared_ptr<Stream> stream = fsound_open_ ? find(handle) : nullptr;
+      // Closing waits for the audio thread's block, so only an output that keeps mixing is
+      // reopened: a stalled device would hold the caller for as long as it stalls. An output
+      // that has just opened is given a few blocks' time to show that it mixes.
+      if (stream && device_ != 0 && blocks_mixed_ < kBlocksShowingLife) {
+        mixing_started_.wait_until(lock, opened_at_ + kMixingIfWithin * block_seconds_,
+                                   [&] { return blocks_mixed_ >= kBlocksShowingLife; });
+      }
+      const auto now = std::chrono::steady_clock::now();
+      reopen = stream && device_ != 0 && output_rate_ != stream->rate() &&
+               now >= keep_output_until_ && blocks_mixed_ >= kBlocksShowingLife &&
+               now < last_mix_at_ + kMixingIfWithin * block_seconds_ &&
+               std::none_of(channels_.begin(), channels_.end(), [&](const Channel& other) {
+                 return other.stream && other.stream != stream && !other.paused;
+               });
     }
+    if (reopen) close_device_locked();
+    // A play refused after that closing leaves nothing sounding: the output closes fully,
+    // as after a drain.
+    auto refuse = [&](std::unique_lock<std::mutex>& lock, FMOD_ERRORS error) {
+      if (error != FMOD_ERR_NONE) set_last_error(error);
+      lock.unlock();
+      if (reopen) close_output_locked();
+      return -1;
+    };
+    // The stream goes on its channel before the output starts, so that a starting output's
+    // first block already carries it.
+    std::unique_lock lock(mutex_);
+    if (!fsound_open_) return refuse(lock, FMOD_ERR_UNINITIALIZED);
     std::shared_ptr<Stream> stream = find(handle);
-    if (!stream || output_rate_ == 0) return -1;
+    if (!stream) return refuse(lock, FMOD_ERR_NONE);
     if (stream->channel >= 0) channels_[stream->channel] = Channel{};
     stream->channel = -1;
     if (channel == FSOUND_FREE) {
@@ -466,8 +555,12 @@ int Engine::play(int channel, FSOUND_STREAM* handle) {
       }
     }
     if (target < 0) {
-      set_last_error(channel == FSOUND_FREE ? FMOD_ERR_CHANNEL_ALLOC : FMOD_ERR_INVALID_PARAM);
-      return -1;
+      return refuse(lock, channel == FSOUND_FREE ? FMOD_ERR_CHANNEL_ALLOC : FMOD_ERR_INVALID_PARAM);
+    }
+    // On a running output the stream converts to its rate; an output that opens for it
+    // runs at the stream's own.
+    if (!stream->set_output_rate(device_ != 0 ? output_rate_ : stream->rate())) {
+      return refuse(lock, FMOD_ERR_PLAY);
     }
     stream->restart();
     ++stream->generation;
@@ -477,8 +570,9 @@ int Engine::play(int channel, FSOUND_STREAM* handle) {
     // stopped before the mixer sees it.
     silent_blocks_ = 0;
     device_path = stream->device_path;
+    const int wanted_rate = stream->rate();
     lock.unlock();
-    if (!start_output_locked()) {
+    if (!start_output_locked(wanted_rate)) {
       lock.lock();
       if (stream->channel == target) channels_[target] = Channel{};
       stream->channel = -1;
@@ -532,14 +626,18 @@ bool Engine::set_paused(int channel, bool paused) {
   {
     std::lock_guard output_lock(output_mutex_);
     bool resumes = false;
+    int resumed_rate = 0;
     {
       std::lock_guard lock(mutex_);
       for (int index = 0; index < kSoftwareChannels; ++index) {
-        resumes = resumes || (!paused && targets(index) && channels_[index].paused);
+        if (!paused && targets(index) && channels_[index].paused) {
+          if (!resumes) resumed_rate = channels_[index].stream->rate();
+          resumes = true;
+        }
       }
     }
     // The output closes while every channel is paused; a resumed one needs it again.
-    if (resumes && !start_output_locked()) {
+    if (resumes && !start_output_locked(resumed_rate)) {
       set_last_error(FMOD_ERR_PLAY);
       return false;
     }
@@ -588,10 +686,10 @@ bool Engine::play_on_extra_channel(int channel, std::unique_ptr<Decoder> decoder
   bool failed = false;
   {
     std::lock_guard output_lock(output_mutex_);
-    if (!start_output_locked()) return false;
+    std::shared_ptr<Stream> stream = Stream::create(std::move(decoder), false);
+    if (!stream || !start_output_locked(stream->rate())) return false;
     std::lock_guard lock(mutex_);
-    std::shared_ptr<Stream> stream = Stream::create(std::move(decoder), output_rate_, false);
-    if (!stream) {
+    if (!stream->set_output_rate(output_rate_)) {
       failed = true;
     } else {
       stream->device_path = device_path;
@@ -642,7 +740,7 @@ bool Engine::beep() {
   int rate = 0;
   {
     std::lock_guard output_lock(output_mutex_);
-    if (!start_output_locked()) return false;
+    if (!start_output_locked(0, true)) return false;
     std::lock_guard lock(mutex_);
     rate = output_rate_;
     // The programs ring a second after their beep: the output stays running meanwhile, so

@@ -17,10 +17,16 @@
 // - The output runs only while something sounds. SDL2 keeps a device's audio thread waking
 //   for every block even while the device is paused, so the engine closes the SDL device
 //   once a few silent blocks have followed the last sounding one (the tail of the sound has
-//   then left SDL's buffers) and opens it again at the same rate when a channel starts; the
-//   engine keeps its rate between FSOUND_Init and FSOUND_Close, so open streams stay valid.
-//   A stream is put on its channel before the output starts, so the first block carries
-//   it; after a beep the output stays open for the ring that follows a second later.
+//   then left SDL's buffers) and opens it again when a channel starts.
+// - Rates: the output opens at the rate of the stream that starts it, so a stream playing
+//   alone is never converted (a 44.1 kHz MP3 costs its decoding and little more). A stream
+//   joining an output that runs at another rate converts to it (libsamplerate); a stream
+//   that would sound alone on an output at another rate has the output opened again at
+//   its own, except in the second after a beep, which a ring follows, and unless the
+//   output has stopped mixing (closing a stalled device would wait as long as it stalls).
+// - Latency: a stream is put on its channel, at the output's rate, before the output starts,
+//   so the first block carries it; after a beep the output stays open for the ring that
+//   follows a second later, with blocks of about 10 ms, the longest the joining ring waits.
 // - The notifier thread (started with the first output, living as long as the process)
 //   calls end callbacks without any lock held, so a callback may sleep and may call every
 //   FSOUND function. It also closes the output when the mixer reports it drained, and while
@@ -120,10 +126,16 @@ class Engine {
   void notifier_loop();
   void deliver(const Notice& notice);
   void refresh_settings();
-  // Opens the output if it is closed and re-reads the device's level and profile, so that a
-  // change made by another process while nothing played applies from the first block.
-  // output_mutex_ held.
-  bool start_output_locked();
+  // Opens the output if it is closed, at `wanted_rate` (0: the rate it last ran at, else
+  // the device's own), with short blocks when a ring is to join it, and re-reads the
+  // device's level and profile, so that a change made by another process while nothing
+  // played applies from the first block. output_mutex_ held.
+  bool start_output_locked(int wanted_rate, bool ring_follows = false);
+  // Makes the stream on channel `index` play at `rate`; mutex_ held.
+  void set_channel_rate_locked(int index, int rate);
+  // Closes the SDL device alone, keeping SDL's audio and the channels, to open it again at
+  // another rate. output_mutex_ held, mutex_ not held.
+  void close_device_locked();
   // Remembers that the output could not be opened, and logs why once. output_mutex_ held.
   void output_failed_locked(const std::string& request, const std::string& reason);
   void close_output_locked();  // output_mutex_ held, mutex_ not held
@@ -135,8 +147,9 @@ class Engine {
   std::shared_ptr<Stream> find(FSOUND_STREAM* handle);  // mutex_ held
 
   std::mutex output_mutex_;
-  uint32_t device_ = 0;       // the SDL audio device; 0 while the output is closed
-  bool fsound_open_ = false;  // between FSOUND_Init and FSOUND_Close
+  uint32_t device_ = 0;             // the SDL audio device; 0 while the output is closed
+  bool audio_initialised_ = false;  // SDL's audio subsystem is initialised
+  bool fsound_open_ = false;        // between FSOUND_Init and FSOUND_Close
   // The driver settings of the last failed opening of the output, and until when another
   // opening with the same settings fails without trying; empty after a success.
   std::string failed_request_;
@@ -145,12 +158,17 @@ class Engine {
   std::chrono::steady_clock::time_point failure_logged_at_{};
 
   std::mutex mutex_;
-  // Frames per second of the output; kept while FSOUND is initialised, even while the
-  // device is closed, and 0 once both are closed.
+  // Frames per second of the output, or of its last opening while FSOUND is initialised
+  // and the device is closed; 0 once both are closed.
   int output_rate_ = 0;
   bool output_running_ = false;  // device_ is open
   int silent_blocks_ = 0;        // blocks mixed since one last had a channel sounding
   bool drained_ = false;         // the mixer asks the notifier to close the output
+  std::chrono::steady_clock::time_point opened_at_{};    // the output's last opening
+  std::chrono::steady_clock::time_point last_mix_at_{};  // the mixer's last block, if any
+  uint64_t blocks_mixed_ = 0;                            // since the output's last opening
+  std::condition_variable mixing_started_;               // the output has shown that it mixes
+  std::chrono::duration<double> block_seconds_{0.0};     // the length of the output's block
   // Silent blocks do not count towards closing the output before this: a ring follows.
   std::chrono::steady_clock::time_point keep_output_until_{};
   int max_channels_ = kSoftwareChannels;

@@ -13,30 +13,83 @@ constexpr size_t kOutputBlockFrames = 8192;
 // broken, so that a converter that stalls can never hang the output.
 constexpr int kMostIdleRounds = 64;
 
-}  // namespace
-
-std::unique_ptr<Stream> Stream::create(std::unique_ptr<Decoder> decoder, int output_rate,
-                                       bool loop) {
-  if (!decoder || output_rate <= 0) return nullptr;
-  double ratio = static_cast<double>(output_rate) / decoder->rate();
-  SRC_STATE* converter = nullptr;
-  if (decoder->rate() != output_rate) {
-    if (!src_is_valid_ratio(ratio)) return nullptr;
-    int error = 0;
-    converter = src_new(SRC_SINC_FASTEST, 2, &error);
-    if (converter == nullptr) return nullptr;
+// Adds `frames` stereo frames of `source`, scaled per side, to `target`; four frames at a
+// time, which the compiler vectorises at -O2.
+void mix_scaled(float* __restrict target, const float* __restrict source, size_t frames,
+                float gain_left, float gain_right) {
+  size_t frame = 0;
+  for (; frame + 4 <= frames; frame += 4) {
+    float* __restrict to = target + 2 * frame;
+    const float* __restrict from = source + 2 * frame;
+    to[0] += from[0] * gain_left;
+    to[1] += from[1] * gain_right;
+    to[2] += from[2] * gain_left;
+    to[3] += from[3] * gain_right;
+    to[4] += from[4] * gain_left;
+    to[5] += from[5] * gain_right;
+    to[6] += from[6] * gain_left;
+    to[7] += from[7] * gain_right;
   }
-  return std::unique_ptr<Stream>(new Stream(std::move(decoder), converter, ratio, loop));
+  for (; frame < frames; ++frame) {
+    target[2 * frame] += source[2 * frame] * gain_left;
+    target[2 * frame + 1] += source[2 * frame + 1] * gain_right;
+  }
 }
 
-Stream::Stream(std::unique_ptr<Decoder> decoder, SRC_STATE* converter, double ratio, bool loop)
+}  // namespace
+
+std::unique_ptr<Stream> Stream::create(std::unique_ptr<Decoder> decoder, bool loop) {
+  if (!decoder) return nullptr;
+  return std::unique_ptr<Stream>(new Stream(std::move(decoder), loop));
+}
+
+Stream::Stream(std::unique_ptr<Decoder> decoder, bool loop)
     : decoder_(std::move(decoder)),
-      converter_(converter),
-      ratio_(ratio),
       loop_(loop),
-      decoded_(kBlockFrames * static_cast<size_t>(decoder_->channels())),
+      decoded_(
+          decoder_->channels() == 2 ? 0 : kBlockFrames * static_cast<size_t>(decoder_->channels())),
       input_(kBlockFrames * 2),
       output_(kOutputBlockFrames * 2) {}
+
+bool Stream::set_output_rate(int output_rate) {
+  if (output_rate <= 0) return false;
+  if (output_rate == output_rate_) return true;
+  const double ratio = static_cast<double>(output_rate) / rate();
+  SRC_STATE* converter = nullptr;
+  if (output_rate != rate()) {
+    if (!src_is_valid_ratio(ratio)) return false;
+    // The cheapest of libsamplerate's band-limited converters: at 44.1 to 48 kHz it costs
+    // about six times the MP3 decoding, which is why the output runs at the stream's own
+    // rate whenever it can and this is only the fallback.
+    int error = 0;
+    converter = src_new(SRC_SINC_FASTEST, 2, &error);
+    if (converter == nullptr) return false;
+  }
+  const size_t unmixed = output_count_ - output_used_;
+  if (converter_ == nullptr && converter != nullptr) {
+    // The frames not yet mixed are the decoder's own: the converter takes them first.
+    std::copy_n(output_.begin() + static_cast<std::ptrdiff_t>(2 * output_used_), 2 * unmixed,
+                input_.begin());
+    input_used_ = 0;
+    input_count_ = unmixed;
+    output_used_ = output_count_ = 0;
+  } else if (converter_ != nullptr && converter == nullptr) {
+    // What the converter had not yet taken plays as it is; what it made, and holds, goes.
+    const size_t untaken = input_count_ - input_used_;
+    std::copy_n(input_.begin() + static_cast<std::ptrdiff_t>(2 * input_used_), 2 * untaken,
+                output_.begin());
+    output_used_ = 0;
+    output_count_ = untaken;
+    input_used_ = input_count_ = 0;
+  } else {
+    output_used_ = output_count_ = 0;
+  }
+  if (converter_ != nullptr) src_delete(converter_);
+  converter_ = converter;
+  ratio_ = ratio;
+  output_rate_ = output_rate;
+  return true;
+}
 
 Stream::~Stream() {
   if (converter_ != nullptr) src_delete(converter_);
@@ -61,13 +114,16 @@ size_t Stream::read_stereo(float* stereo, size_t frames) {
   const int channels = decoder_->channels();
   frames = std::min(frames, kBlockFrames);
   started_ = true;
-  size_t got = decoder_->read(decoded_.data(), frames);
+  // A stereo decoder writes straight into the block; others go through decoded_.
+  float* target = channels == 2 ? stereo : decoded_.data();
+  size_t got = decoder_->read(target, frames);
   if (got == 0 && loop_) {
     // A file that gives nothing even from its start ends, looping or not.
     if (!decoder_->rewind()) return 0;
-    got = decoder_->read(decoded_.data(), frames);
+    got = decoder_->read(target, frames);
     if (got > 0) ++loops_;
   }
+  if (channels == 2) return got;
   for (size_t i = 0; i < got; ++i) {
     const float* frame = &decoded_[i * static_cast<size_t>(channels)];
     // Mono plays on both sides; of more channels the first two are the front pair.
@@ -115,12 +171,7 @@ size_t Stream::render(float* out, size_t frames, float gain_left, float gain_rig
       continue;
     }
     size_t count = std::min(frames - done, output_count_ - output_used_);
-    const float* source = output_.data() + 2 * output_used_;
-    float* target = out + 2 * done;
-    for (size_t i = 0; i < count; ++i) {
-      target[2 * i] += source[2 * i] * gain_left;
-      target[2 * i + 1] += source[2 * i + 1] * gain_right;
-    }
+    mix_scaled(out + 2 * done, output_.data() + 2 * output_used_, count, gain_left, gain_right);
     output_used_ += count;
     done += count;
   }

@@ -1,6 +1,7 @@
 // One playable sound: a decoder, the conversion to the output's rate and stereo, and what
 // the programs know of it (device path, mode, tags, end callback). The engine owns every
-// Stream and calls render() from the audio output with its lock held.
+// Stream and calls render() from the audio output with its lock held. A stream plays at
+// whatever rate the output runs: it converts only while that differs from its own.
 #pragma once
 
 #include <samplerate.h>
@@ -18,12 +19,18 @@ namespace corv::sound {
 
 class Stream {
  public:
-  // Null when the converter cannot be made for this pair of rates.
-  static std::unique_ptr<Stream> create(std::unique_ptr<Decoder> decoder, int output_rate,
-                                        bool loop);
+  static std::unique_ptr<Stream> create(std::unique_ptr<Decoder> decoder, bool loop);
   ~Stream();
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;
+
+  // The decoder's own rate: the output runs at it when nothing else plays.
+  int rate() const { return decoder_->rate(); }
+  // Plays at `output_rate` from the next block on, converting only when it differs from
+  // rate(); false (and nothing changed) when no converter can be made for the pair. Frames
+  // made for the previous rate and not yet mixed are dropped. Never on the audio thread:
+  // a converter is allocated here.
+  bool set_output_rate(int output_rate);
 
   // Mixes up to `frames` stereo frames at the output rate into `out`, scaled by `gain`
   // (left, right); returns how many it mixed. Fewer than asked: the stream has ended.
@@ -31,6 +38,7 @@ class Stream {
   // Back to the first frame, ready to play again.
   void restart();
   bool ended() const { return ended_; }
+  bool converts() const { return converter_ != nullptr; }
   uint64_t frames_rendered() const { return frames_rendered_; }
   int loops() const { return loops_; }
 
@@ -44,7 +52,7 @@ class Stream {
   uint64_t generation = 0;  // counts plays and stops, so a stale end report can be told
 
  private:
-  Stream(std::unique_ptr<Decoder> decoder, SRC_STATE* converter, double ratio, bool loop);
+  Stream(std::unique_ptr<Decoder> decoder, bool loop);
   // Reads the next block of decoder frames as stereo into `stereo`; 0 at the end of the
   // sound (a looping stream starts again instead, unless it holds no frames at all).
   size_t read_stereo(float* stereo, size_t frames);
@@ -52,8 +60,9 @@ class Stream {
   void produce();
 
   std::unique_ptr<Decoder> decoder_;
-  SRC_STATE* converter_;  // null when the decoder already runs at the output rate
-  double ratio_;          // output rate / decoder rate
+  int output_rate_ = 0;             // 0 until set_output_rate; then the rate render() makes
+  SRC_STATE* converter_ = nullptr;  // null while the output runs at the decoder's rate
+  double ratio_ = 1.0;              // output rate / decoder rate
   bool loop_;
   std::vector<float> decoded_;  // one block from the decoder, its own channel count
   std::vector<float> input_;    // that block as stereo

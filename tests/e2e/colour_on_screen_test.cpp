@@ -3,7 +3,7 @@
 // after Corvane is ended and started again, and the colour is in the registry.
 #include <filesystem>
 
-#include "e2e/e2e_fixture.h"
+#include "e2e/on_screen_fixture.h"
 #include "support/host_program.h"
 #include "support/png_file.h"
 
@@ -15,28 +15,9 @@ constexpr COLORREF Yellow = RGB(255, 255, 0);
 // The digits "07:00" are thousands of pixels; a stray pixel of either colour is not a face.
 constexpr int FacePixels = 1000;
 
-class ColourOnScreenTest : public EndToEndTest {
+class ColourOnScreenTest : public OnScreenTest {
  protected:
-  void key(const char* name) { ASSERT_EQ(corv({"key", name}), 0) << name; }
-  void keys(std::initializer_list<const char*> names) {
-    for (const char* name : names) key(name);
-  }
   size_t lines(const std::string& event) { return lines_of(event, "Corvane").size(); }
-  // Waits for the end of a dialog of this template and answers its result.
-  int wait_for_dialog_end(int template_id) {
-    int result = -100;
-    EXPECT_TRUE(wait_until([&] {
-      for (const std::string& line : lines_of("dialog.end", "Corvane")) {
-        if (json_number(line, "template") == template_id) {
-          result = static_cast<int>(json_number(line, "result").value_or(-100));
-          return true;
-        }
-      }
-      return false;
-    })) << "dialog "
-        << template_id << " did not end";
-    return result;
-  }
   void wait_for_dialogs_opened(size_t count) {
     ASSERT_TRUE(wait_until([&] { return lines("dialog.open") >= count; }));
   }

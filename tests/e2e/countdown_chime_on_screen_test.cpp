@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "app/resources/dialog_ids.h"
-#include "e2e/e2e_fixture.h"
+#include "e2e/on_screen_fixture.h"
 #include "support/host_program.h"
 #include "support/png_file.h"
 
@@ -16,40 +16,9 @@ constexpr const char* CountdownArguments = "/ID:254";
 constexpr const char* ChimeArguments = "/ID:255";
 constexpr const char* MainKey = "Software\\Marlstone\\Corvane";
 
-class CountdownChimeOnScreenTest : public EndToEndTest {
+class CountdownChimeOnScreenTest : public OnScreenTest {
  protected:
-  void key(const char* name) { ASSERT_EQ(corv({"key", name}), 0) << name; }
-  void keys(std::initializer_list<const char*> names) {
-    for (const char* name : names) key(name);
-  }
   size_t lines(const std::string& event) { return lines_of(event, "Corvane").size(); }
-  // Waits until one more window of the class has shown than before.
-  void wait_for_window(const std::string& window_class, size_t shown_before) {
-    ASSERT_TRUE(wait_until([&] { return windows_shown(window_class) > shown_before; }))
-        << "no new " << window_class;
-  }
-  size_t windows_shown(const std::string& window_class) {
-    size_t count = 0;
-    for (const std::string& line : lines_of("window.show", "Corvane")) {
-      if (json_field(line, "class") == window_class) ++count;
-    }
-    return count;
-  }
-  // Waits for the end of a dialog of this template and answers its result.
-  int wait_for_dialog_end(int template_id) {
-    int result = -100;
-    EXPECT_TRUE(wait_until([&] {
-      for (const std::string& line : lines_of("dialog.end", "Corvane")) {
-        if (json_number(line, "template") == template_id) {
-          result = static_cast<int>(json_number(line, "result").value_or(-100));
-          return true;
-        }
-      }
-      return false;
-    })) << "dialog "
-        << template_id << " did not end";
-    return result;
-  }
   // The rows of the main program's screen between top and bottom, as RGB bytes.
   std::vector<uint8_t> screen_rows(uint32_t top, uint32_t bottom) {
     std::filesystem::path shot = device_.folder() / "face.png";

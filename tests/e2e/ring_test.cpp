@@ -72,6 +72,15 @@ std::pair<float, double> file_peak_and_seconds(const std::filesystem::path& path
   return {peak, static_cast<double>(info.frames) / info.samplerate};
 }
 
+// The sample rate of a sound file (0 when it does not open).
+int file_rate(const std::filesystem::path& path) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (file == nullptr) return 0;
+  sf_close(file);
+  return info.samplerate;
+}
+
 class RingRoadTest : public DiskAudioTest {
  protected:
   void reg_number(const char* key, const char* name, uint32_t value) {
@@ -128,8 +137,10 @@ TEST_F(RingRoadTest, StopEndsTheRingRestoresTheVolumeAndArmsTheNextOccurrence) {
   wait_for_ring();
   EXPECT_EQ(device_config().volume, VolumeStepWord);
 
-  // Three whole plays before the stop, which may cut the one that sounds.
-  ASSERT_TRUE(wait_until([this] { return plays() >= 4; }, std::chrono::seconds(20)));
+  // The first play joins the output the beep opened; each later one opens it again at the
+  // file's own rate (it closes in the pauses). Three whole plays at that rate before the
+  // stop, which may cut the one that sounds.
+  ASSERT_TRUE(wait_until([this] { return plays() >= 5; }, std::chrono::seconds(25)));
   press("F2");
   ASSERT_TRUE(wait_until([this] { return !lines_of("dialog.end", "Corvane").empty(); }));
   EXPECT_EQ(json_number(lines_of("dialog.end", "Corvane").front(), "result"), IDCANCEL);
@@ -148,6 +159,9 @@ TEST_F(RingRoadTest, StopEndsTheRingRestoresTheVolumeAndArmsTheNextOccurrence) {
   int rate = static_cast<int>(json_number(outputs.back(), "rate").value_or(48000));
   auto [file_peak, file_seconds] = file_peak_and_seconds(device_.root() / "IPSM" / "Program Files" /
                                                          "Corvane" / "sounds" / "buzz.wav");
+  EXPECT_EQ(rate, file_rate(device_.root() / "IPSM" / "Program Files" / "Corvane" / "sounds" /
+                            "buzz.wav"))
+      << "a ring alone is not converted";
   ASSERT_GT(file_peak, 0.1f);
   std::vector<SoundingRun> rings;
   std::string lengths;

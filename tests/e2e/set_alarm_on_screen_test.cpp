@@ -7,7 +7,7 @@
 
 #include "app/resources/dialog_ids.h"
 #include "base/unicode.h"
-#include "e2e/e2e_fixture.h"
+#include "e2e/on_screen_fixture.h"
 #include "support/host_program.h"
 
 namespace corv::testing {
@@ -22,35 +22,8 @@ constexpr int ChosenDays = (1 << 2) | (1 << 4);
 // The second of the two files in the documents folder, as the chooser sorts them.
 constexpr const char* ChosenSound = "\\My Documents\\Утренний звон.wav";
 
-class SetAlarmOnScreenTest : public EndToEndTest {
+class SetAlarmOnScreenTest : public OnScreenTest {
  protected:
-  void key(const char* name) { ASSERT_EQ(corv({"key", name}), 0) << name; }
-  void keys(std::initializer_list<const char*> names) {
-    for (const char* name : names) key(name);
-  }
-  // Waits until the program has shown one more window of the class than before.
-  void wait_for_window(const std::string& window_class, size_t shown_before) {
-    ASSERT_TRUE(wait_until([&] { return windows_shown(window_class) > shown_before; }))
-        << "no new " << window_class;
-  }
-  size_t windows_shown(const std::string& window_class) {
-    size_t count = 0;
-    for (const std::string& line : lines_of("window.show", "Corvane")) {
-      if (json_field(line, "class") == window_class) ++count;
-    }
-    return count;
-  }
-  void tap(int x, int y) {
-    ASSERT_EQ(corv({"tap", std::to_string(x), std::to_string(y)}), 0) << x << "," << y;
-  }
-  bool wait_for_dialog_end(int template_id) {
-    return wait_until([&] {
-      for (const std::string& line : lines_of("dialog.end", "Corvane")) {
-        if (json_number(line, "template") == template_id) return true;
-      }
-      return false;
-    });
-  }
   // A value of alarm 2 as `corv reg get` prints it, without its line end.
   std::string reg_get(const char* value) {
     std::string out = run_device_command({"reg", "get", AlarmTwoKey, value}, device_.folder()).out;
@@ -97,10 +70,10 @@ TEST_F(SetAlarmOnScreenTest, AlarmSetWithKeysRingsAtItsMinuteWithItsNameAndSound
   keys({"Down", "Enter"});
   wait_for_window("Dialog", dialogs);
   keys({"Down", "F1"});
-  ASSERT_TRUE(wait_for_dialog_end(DialogSoundChooser));
+  ASSERT_NE(wait_for_dialog_end(DialogSoundChooser), -100);
   // OK.
   key("F1");
-  ASSERT_TRUE(wait_for_dialog_end(DialogAlarmSettings));
+  ASSERT_NE(wait_for_dialog_end(DialogAlarmSettings), -100);
   EXPECT_EQ(json_number(lines_of("dialog.end", "Corvane").back(), "result"), 1);
   EXPECT_EQ(reg_get("AlarmOn"), "1");
   EXPECT_EQ(reg_get("AlarmName"), AlarmName);

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "app/resources/dialog_ids.h"
-#include "e2e/e2e_fixture.h"
+#include "e2e/on_screen_fixture.h"
 #include "support/host_program.h"
 #include "support/png_file.h"
 
@@ -20,23 +20,8 @@ constexpr int StripLeft = 80, StripTop = 45, StripRight = 160, StripBottom = 75;
 // The two letters in yellow are a few hundred pixels; a stray pixel is not a strip.
 constexpr int StripPixels = 50;
 
-class SettingsOnScreenTest : public EndToEndTest {
+class SettingsOnScreenTest : public OnScreenTest {
  protected:
-  void key(const char* name) { ASSERT_EQ(corv({"key", name}), 0) << name; }
-  void keys(std::initializer_list<const char*> names) {
-    for (const char* name : names) key(name);
-  }
-  size_t windows_shown(const std::string& window_class) {
-    size_t count = 0;
-    for (const std::string& line : lines_of("window.show", "Corvane")) {
-      if (json_field(line, "class") == window_class) ++count;
-    }
-    return count;
-  }
-  void wait_for_window(const std::string& window_class, size_t shown_before) {
-    ASSERT_TRUE(wait_until([&] { return windows_shown(window_class) > shown_before; }))
-        << "no new " << window_class;
-  }
   // The menu's command at this place, from the top, with the right soft key.
   void menu_command(int downs) {
     size_t popups = windows_shown("MenuPopup");
@@ -46,24 +31,6 @@ class SettingsOnScreenTest : public EndToEndTest {
     size_t dialogs = windows_shown("Dialog");
     key("Enter");
     wait_for_window("Dialog", dialogs);
-  }
-  // The result of the first dialog of this template that ended, -100 when none did.
-  int wait_for_dialog_end(int template_id,
-                          std::chrono::seconds timeout = std::chrono::seconds(10)) {
-    int result = -100;
-    EXPECT_TRUE(wait_until(
-        [&] {
-          for (const std::string& line : lines_of("dialog.end", "Corvane")) {
-            if (json_number(line, "template") == template_id) {
-              result = static_cast<int>(json_number(line, "result").value_or(-100));
-              return true;
-            }
-          }
-          return false;
-        },
-        timeout))
-        << "dialog " << template_id << " did not end";
-    return result;
   }
   DWORD start_main_program() {
     DWORD program = start(kMainProgram, nullptr);

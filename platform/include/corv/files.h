@@ -69,7 +69,7 @@ struct BY_HANDLE_FILE_INFORMATION {
   DWORD nNumberOfLinks;
   DWORD nFileIndexHigh;
   DWORD nFileIndexLow;
-  DWORD dwOID;  // 0: the device keeps no object store
+  DWORD dwOID;  // the digest the find data carries for the same file
 };
 // What an open file or folder is. The volume serial number with the file index names one
 // real file or folder, whichever path or link reached it.

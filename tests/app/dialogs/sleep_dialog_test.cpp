@@ -17,6 +17,7 @@
 #include "app/dialogs/time_spinner.h"
 #include "app/resources/command_ids.h"
 #include "app/resources/dialog_ids.h"
+#include "app/resources/folder_browser_ids.h"
 #include "app/resources/sleep_dialog_ids.h"
 #include "app/resources/time_spinner_ids.h"
 #include "app/shell/operating_modes.h"
@@ -498,6 +499,36 @@ TEST_F(SleepDialogTest, APlayerThatDoesNotStartLeavesNoListAndNoSleepMode) {
   EXPECT_EQ(SleepList, nullptr);
   EXPECT_EQ(SleepHead, nullptr);
   EXPECT_EQ(stored_number(u"SleepTime"), 10);
+}
+
+// "Выбрать" on a folder opens the browser's template of the screen class, told by the
+// size of its tree (dialog units in the template).
+TEST_F(SleepDialogTest, TheFolderBrowserOpensOnTheTemplateOfTheScreenClass) {
+  struct Row {
+    LONG screen_class;
+    LONG tree_width, tree_height;
+  };
+  const Row rows[] = {{1, 105, 100}, {0, 87, 80}, {-1, 143, 70}};
+  const LONG kept = ScreenClass;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.screen_class);
+    ScreenClass = row.screen_class;
+    RECT expected{0, 0, row.tree_width, row.tree_height};
+    RECT tree{};
+    run_sleep({choose_kind(SleepKindFolderEntry),
+               [&] {
+                 HWND browser = FindWindowW(u"Dialog", u"Выбрать папку");
+                 if (browser == nullptr || !IsWindowVisible(browser)) return false;
+                 MapDialogRect(browser, &expected);
+                 GetWindowRect(GetDlgItem(browser, FolderTreeId), &tree);
+                 press(VK_F2);
+                 return true;
+               },
+               press_when_back(VK_F2)});
+    EXPECT_EQ(tree.right - tree.left, expected.right);
+    EXPECT_EQ(tree.bottom - tree.top, expected.bottom);
+  }
+  ScreenClass = kept;
 }
 
 }  // namespace

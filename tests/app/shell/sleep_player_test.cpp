@@ -237,6 +237,24 @@ TEST_F(SleepPlayerTest, APausedPlayerPlaysAgainWhenItSkips) {
   }
 }
 
+// An alarm ends a paused sleep: the pause ends with it, and a chime it held plays on.
+TEST_F(SleepPlayerTest, EndingAPausedSleepLetsTheOtherSoundsPlayOn) {
+  const std::u16string track = tone("1.wav", 30), chime = tone("chime.wav", 30);
+  ASSERT_TRUE(start_sleep({track}, false));
+  ASSERT_TRUE(ChimePlay(chime.c_str()));
+  command(CommandSleepPause);
+  ASSERT_TRUE(sound::Engine::instance().stream_state(ChimeStream.load()).paused);
+
+  StopSleepMode();
+
+  EXPECT_EQ(SleepPaused, 0);
+  sound::StreamState state = sound::Engine::instance().stream_state(ChimeStream.load());
+  EXPECT_TRUE(state.playing && !state.paused);
+  ChimeStop();
+  ChimeClose();
+  SoundSystemClose();
+}
+
 TEST_F(SleepPlayerTest, APauseMovesTheTimedStopLaterByItsLength) {
   struct Row {
     const char* what;

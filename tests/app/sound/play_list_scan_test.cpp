@@ -117,6 +117,8 @@ TEST_F(PlayListTest, FolderScanTakesEachRealFolderOnceThroughLinks) {
                           u"\\My Documents\\Music\\Album\\c.mp3",
                           u"\\My Documents\\Music\\Album\\Disc 2\\d.mp3"}))
       << describe(found);
+  // A folder given with a trailing backslash is the same folder to the links below it.
+  EXPECT_EQ(take_paths(ScanFolderPlayList(u"\\My Documents\\")).size(), 4u);
   // Scanned from inside the link, the way back up is a folder like any other.
   found = take_paths(ScanFolderPlayList(u"\\My Documents\\Music\\Album"));
   EXPECT_EQ(found, (Paths{u"\\My Documents\\Music\\Album\\back to the top\\up\\a.mp3",

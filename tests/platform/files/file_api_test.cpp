@@ -158,7 +158,8 @@ TEST_F(FileApiTest, OneRealFolderHasOneIdentityThroughEveryLink) {
     EXPECT_TRUE(GetFileInformationByHandle(handle, &information));
     EXPECT_TRUE(CloseHandle(handle));
     return std::vector<DWORD>{information.dwVolumeSerialNumber, information.nFileIndexHigh,
-                              information.nFileIndexLow, information.dwFileAttributes};
+                              information.nFileIndexLow, information.dwFileAttributes,
+                              information.dwOID};
   };
   EXPECT_EQ(digest(u"\\Sounds"), digest(u"\\LINKED"));
   EXPECT_NE(digest(u"\\Sounds"), digest(u"\\Empty"));
@@ -166,6 +167,7 @@ TEST_F(FileApiTest, OneRealFolderHasOneIdentityThroughEveryLink) {
   EXPECT_EQ(identity(u"\\sounds"), identity(u"\\Linked"));
   EXPECT_NE(identity(u"\\Sounds"), identity(u"\\Empty"));
   EXPECT_EQ(identity(u"\\Sounds")[3], FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(identity(u"\\Sounds")[4], digest(u"\\Sounds"));
 
   // A folder opened this way is for asking about, not for reading; a missing one fails.
   HANDLE folder = CreateFileW(u"\\Sounds", GENERIC_READ, 0, nullptr, OPEN_EXISTING,

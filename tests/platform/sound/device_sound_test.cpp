@@ -6,6 +6,7 @@
 #include "base/device.h"
 #include "corv/wave_audio.h"
 #include "platform/sound/sound_fixture.h"
+#include "support/device_log_reader.h"
 #include "support/host_program.h"
 
 namespace corv::testing {
@@ -15,13 +16,18 @@ namespace fs = std::filesystem;
 
 const std::string kDeviceCommand = CORV_BUILD_DIR "/tools/corv-device";
 
+// The rate of the output's last opening, from its log line.
+double last_output_rate() {
+  std::vector<std::string> lines = log_lines("sound.output");
+  return lines.empty() ? 0.0 : static_cast<double>(json_number(lines.back(), "rate").value_or(0));
+}
+
 // Both open the output by themselves (FSOUND is closed here) and close it when done.
 TEST_F(SoundTest, PlaySoundAndTheBeepPlayWithoutTheStreamEngine) {
   std::string path = make_tone("once.wav", 22050, 0.1, 0.5);
   std::u16string wide(path.begin(), path.end());
   std::string long_path = make_tone("long.wav", 22050, 10.0, 0.5);
   std::u16string long_wide(long_path.begin(), long_path.end());
-  const double rate = sound::Engine::instance().output_rate();
   stop_engine();
   auto output_closed = [] { return sound::Engine::instance().output_rate() == 0; };
   ASSERT_TRUE(output_closed());
@@ -31,7 +37,9 @@ TEST_F(SoundTest, PlaySoundAndTheBeepPlayWithoutTheStreamEngine) {
   EXPECT_TRUE(PlaySoundW(wide.c_str(), nullptr, SND_FILENAME | SND_NODEFAULT));
   ASSERT_TRUE(eventually(output_closed));
   Recording once = read_recording(device_.folder() / "once.raw");
-  EXPECT_NEAR(static_cast<double>(once.audible_frames()), 0.1 * rate, 0.1 * rate * 0.03);
+  // The output opened for the sound alone runs at its rate.
+  EXPECT_EQ(last_output_rate(), 22050.0);
+  EXPECT_NEAR(static_cast<double>(once.audible_frames()), 0.1 * 22050, 0.1 * 22050 * 0.03);
   EXPECT_NEAR(once.peak(0), 0.5f, 0.02f);
 
   // A null path stops the sound that plays.
@@ -49,6 +57,8 @@ TEST_F(SoundTest, PlaySoundAndTheBeepPlayWithoutTheStreamEngine) {
   EXPECT_TRUE(MessageBeep(MB_DEFAULT_BEEP));
   ASSERT_TRUE(eventually(output_closed));
   Recording beep = read_recording(device_.folder() / "beep.raw");
+  const double rate = last_output_rate();
+  ASSERT_GT(rate, 0.0);
   EXPECT_GT(static_cast<double>(beep.audible_frames()), 0.1 * rate);
   EXPECT_LT(static_cast<double>(beep.audible_frames()), 0.4 * rate);
   EXPECT_GT(beep.peak(0), 0.1f);

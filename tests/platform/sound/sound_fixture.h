@@ -84,7 +84,7 @@ class SoundTest : public ::testing::Test {
   // Writes a 16-bit mono WAV sine tone into the device and returns its device path in
   // the device's code page, ready for FSOUND_Stream_Open.
   std::string make_tone(const std::string& name, int rate, double seconds, double amplitude,
-                        double frequency = 441.0);
+                        double frequency = 440.0);
 
   FSOUND_STREAM* open(const std::string& device_path, unsigned int mode = FSOUND_NORMAL) {
     return FSOUND_Stream_Open(device_path.c_str(), mode, 0, 0);

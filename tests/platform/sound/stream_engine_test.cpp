@@ -33,7 +33,7 @@ TEST_F(SoundTest, ShortWavPlaysToItsEndAndReportsItOnTheNotifierThread) {
   EXPECT_FALSE(FSOUND_Stream_Close(stream)) << "a closed handle is refused";
   EXPECT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), -1);
 
-  // The whole sound came out, converted from 22050 Hz, and nothing more.
+  // The whole sound came out, and nothing more.
   const double expected = expected_frames(0.25);
   Recording recording = stop_engine();
   EXPECT_NEAR(static_cast<double>(recording.audible_frames()), expected, expected * 0.03);
