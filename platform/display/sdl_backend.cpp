@@ -41,8 +41,9 @@ namespace corv::display {
 namespace {
 
 constexpr long FallbackEventPeriodNanoseconds = 100'000'000;
-// Host rows drawn and sent at a time through the X presenter.
-constexpr int StripRows = 32;
+// Host pixels drawn and sent at a time through the X presenter (256 KiB): a blinking
+// colon goes out in one request, a whole scaled screen in a few.
+constexpr int StripPixels = 64 * 1024;
 
 WPARAM key_of(SDL_Keycode symbol) {
   switch (symbol) {
@@ -247,28 +248,32 @@ class SdlBackend : public Backend {
     if (host.cx <= 0 || host.cy <= 0) return true;
     const bool whole = place(surface, host, presenter_.get());
     const int factor = placement_.factor;
-    // A band holds at least one device row, however large the factor.
-    const int rows = std::max(StripRows, factor);
-    SDL_Surface* strip = presenter_->strip(host.cx, rows);
-    if (strip == nullptr) return false;
     std::vector<RECT> drawn = rectangles;
     if (whole) {
       // A new factor or frame: black around the screen, and the whole screen again.
+      const int rows = std::max(1, StripPixels / host.cx);
+      SDL_Surface* strip = presenter_->strip(host.cx, rows);
+      if (strip == nullptr) return false;
       SDL_FillRect(strip, nullptr, SDL_MapRGB(strip->format, 0, 0, 0));
       for (int top = 0; top < host.cy; top += rows) {
         presenter_->put(0, top, host.cx, std::min(rows, host.cy - top));
       }
       drawn = {RECT{0, 0, surface.width(), surface.height()}};
     }
-    const int band_rows = rows / factor;
     for (const RECT& rect : drawn) {
       RECT fitted = fitted_to_frame(surface, rect);
       if (gdi::is_empty(fitted)) continue;
+      const int width = (fitted.right - fitted.left) * factor;
+      // Whole device rows to a band, at least one however wide.
+      const int band_rows = std::max(1, StripPixels / (width * factor));
       for (int top = fitted.top; top < fitted.bottom; top += band_rows) {
         RECT band{fitted.left, top, fitted.right, std::min(top + band_rows, fitted.bottom)};
+        const int rows = (band.bottom - band.top) * factor;
+        SDL_Surface* strip = presenter_->strip(width, rows);
+        if (strip == nullptr) return false;
         copy_scaled(surface, *strip, band, 0, 0);
         presenter_->put(placement_.left + band.left * factor, placement_.top + band.top * factor,
-                        (band.right - band.left) * factor, (band.bottom - band.top) * factor);
+                        width, rows);
       }
     }
     presenter_->flush();

@@ -24,21 +24,23 @@ class XImagePresenter : public X11Presenter {
   }
 
   ~XImagePresenter() override {
-    release_strip();
+    release_shape();
     if (context_ != nullptr) XFreeGC(display_, context_);
   }
 
   SDL_Surface* strip(int width, int rows) override {
-    if (surface_ != nullptr && width <= surface_->w && rows <= surface_->h) return surface_;
-    release_strip();
+    if (surface_ != nullptr && width == surface_->w && rows == surface_->h) return surface_;
+    release_shape();
     if (width <= 0 || rows <= 0 || context_ == nullptr) return nullptr;
-    pixels_.assign(static_cast<size_t>(width) * rows, 0);
+    const size_t pixels = static_cast<size_t>(width) * rows;
+    // The buffer only grows: the strips of one present have many shapes.
+    if (pixels_.size() < pixels) pixels_.assign(pixels, 0);
     const int pitch = width * 4;
     image_ =
         XCreateImage(display_, visual_, depth_, ZPixmap, 0, reinterpret_cast<char*>(pixels_.data()),
                      width, rows, kBitsPerPixel, pitch);
     if (image_ == nullptr || image_->bits_per_pixel != kBitsPerPixel) {
-      release_strip();
+      release_shape();
       return nullptr;
     }
     // Our pixels are 32-bit words in the host's order; Xlib swaps them when the server's
@@ -46,7 +48,7 @@ class XImagePresenter : public X11Presenter {
     image_->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
     surface_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), width, rows, kBitsPerPixel, pitch,
                                                   SDL_PIXELFORMAT_RGB888);
-    if (surface_ == nullptr) release_strip();
+    if (surface_ == nullptr) release_shape();
     return surface_;
   }
 
@@ -61,7 +63,8 @@ class XImagePresenter : public X11Presenter {
   void flush() override { XFlush(display_); }
 
  private:
-  void release_strip() {
+  // Forgets the strip's shape; the buffer stays for the next one.
+  void release_shape() {
     if (surface_ != nullptr) SDL_FreeSurface(surface_);
     surface_ = nullptr;
     if (image_ != nullptr) {
@@ -69,8 +72,6 @@ class XImagePresenter : public X11Presenter {
       XDestroyImage(image_);
     }
     image_ = nullptr;
-    pixels_.clear();
-    pixels_.shrink_to_fit();
   }
 
   Display* display_;

@@ -1,5 +1,5 @@
 // Presenting to an X11 window without waiting for the X server: the changed rectangles
-// are drawn, a strip of rows at a time, into a small buffer of our own and sent with
+// are drawn, a band of rows at a time, into a small buffer of our own and sent with
 // XPutImage, then flushed, never synced. SDL's window surface ends every update with a
 // round trip to the server (XSync), which costs a second wake-up for every blinking colon
 // of an idle clock; it also keeps a copy of the whole host window, which the strip does
@@ -22,8 +22,9 @@ class X11Presenter {
   static std::unique_ptr<X11Presenter> open(SDL_Window* window);
   virtual ~X11Presenter() = default;
 
-  // A buffer to draw host pixels into, at least `width` pixels wide and `rows` rows high
-  // (made anew when it is smaller); its pixels are 0x00RRGGBB. Null when none can be made.
+  // A buffer of `width` x `rows` host pixels to draw into, 0x00RRGGBB; it stays valid
+  // until the next call (one buffer, reshaped for each strip, grown when too small). Null
+  // when none can be made.
   virtual SDL_Surface* strip(int width, int rows) = 0;
   // Sends the strip's top-left `width` x `rows` pixels to (x, y) of the window. The strip
   // may be drawn again at once: Xlib has taken the pixels when this returns.

@@ -86,12 +86,15 @@ class X11StripTest : public XvfbTest {
 };
 
 TEST_F(X11StripTest, RowsOfEveryBandReachTheirPlace) {
-  constexpr int kTallScale = 3;  // bands of a whole number of device rows, not of host rows
+  // 600 x 300 host pixels: the whole screen goes out in bands of 36 device rows (0 to 35,
+  // 36 to 71, 72 to 99), a whole number of device rows, not of host rows.
+  constexpr int kTallScale = 3;
   constexpr uint32_t kColours[] = {kRed, kGreen, kBlue};
-  // Device row y is kColours[y % 3] all across.
-  gdi::Surface screen(40, 100);
+  auto stripe = [&](int row) { return kColours[row % 3]; };
+  // Device row y is stripe(y) all across.
+  gdi::Surface screen(200, 100);
   for (int y = 0; y < screen.height(); ++y) {
-    for (int x = 0; x < screen.width(); ++x) screen.row(y)[x] = kColours[y % 3];
+    for (int x = 0; x < screen.width(); ++x) screen.row(y)[x] = stripe(y);
   }
   std::unique_ptr<display::Backend> backend =
       display::make_sdl_backend(screen, kTallScale, u"StripTest");
@@ -106,16 +109,19 @@ TEST_F(X11StripTest, RowsOfEveryBandReachTheirPlace) {
   ASSERT_TRUE(wait_until([&] {
     backend->pump_events();
     window = find_window(viewer, host_width, host_height);
-    return window != 0 && window_pixel(viewer, window, 1, host_height - 1) == kColours[99 % 3];
+    return window != 0 && window_pixel(viewer, window, 1, host_height - 1) == stripe(99);
   })) << "the window never showed its last row";
 
-  // Then rows 5 to 24 (across band edges) turn white in columns 10 to 19 only.
+  // Then rows 30 to 79 turn white in columns 10 to 189 only: bands of 40 rows (30 to 69,
+  // 70 to 79) this time.
   constexpr uint32_t kWhite = 0xFFFFFF;
-  for (int y = 5; y < 25; ++y) {
-    for (int x = 10; x < 20; ++x) screen.row(y)[x] = kWhite;
+  for (int y = 30; y < 80; ++y) {
+    for (int x = 10; x < 190; ++x) screen.row(y)[x] = kWhite;
   }
-  backend->present(screen, {RECT{10, 5, 20, 25}});
-  XSync(viewer, False);
+  backend->present(screen, {RECT{10, 30, 190, 80}});
+  ASSERT_TRUE(wait_until([&] {
+    return window_pixel(viewer, window, 150 * kTallScale, 79 * kTallScale + 2) == kWhite;
+  })) << "the damaged rectangle never arrived";
 
   struct Row {
     int device_row;
@@ -123,14 +129,11 @@ TEST_F(X11StripTest, RowsOfEveryBandReachTheirPlace) {
     uint32_t expected;
   };
   const Row rows[] = {
-      {0, 0, kRed},         {4, 15, kGreen},  {5, 15, kWhite},  {9, 10, kWhite},
-      {10, 19, kWhite},     {11, 15, kWhite}, {20, 12, kWhite}, {24, 15, kWhite},
-      {25, 15, kGreen},     {10, 9, kGreen},  {10, 20, kGreen}, {50, 39, kColours[50 % 3]},
-      {99, 0, kColours[0]},
+      {0, 0, stripe(0)},   {35, 0, stripe(35)},   {36, 0, stripe(36)},   {71, 0, stripe(71)},
+      {72, 0, stripe(72)}, {99, 199, stripe(99)}, {29, 100, stripe(29)}, {30, 100, kWhite},
+      {35, 10, kWhite},    {36, 189, kWhite},     {69, 100, kWhite},     {70, 100, kWhite},
+      {79, 150, kWhite},   {80, 100, stripe(80)}, {50, 9, stripe(50)},   {50, 190, stripe(50)},
   };
-  ASSERT_TRUE(wait_until([&] {
-    return window_pixel(viewer, window, 15 * kTallScale, 24 * kTallScale + 2) == kWhite;
-  })) << "the damaged rectangle never arrived";
   for (const Row& row : rows) {
     // Both the first and the last host row of the device row.
     for (int offset : {0, kTallScale - 1}) {
