@@ -26,6 +26,32 @@ void fill_frame(HDC context, const RECT& rect, COLORREF colour, int width) {
   DeleteObject(brush);
 }
 
+namespace {
+constexpr COLORREF ScrollTrackColour = RGB(224, 224, 224);
+constexpr COLORREF ScrollThumbColour = RGB(128, 128, 128);
+constexpr int ScrollBarWidthAt96Dpi = 8;
+constexpr int MinimumThumbAt96Dpi = 8;
+}  // namespace
+
+RECT row_scroll_bar(const RECT& client, bool shown) {
+  if (!shown) return RECT{client.right, 0, client.right, 0};
+  return RECT{client.right - scaled(ScrollBarWidthAt96Dpi), 0, client.right, client.bottom};
+}
+
+RECT row_scroll_thumb(const RECT& bar, int count, int visible, int top) {
+  if (count == 0) return RECT{bar.left, 0, bar.left, 0};
+  int height = bar.bottom - bar.top;
+  int thumb = std::min(height, std::max(scaled(MinimumThumbAt96Dpi), height * visible / count));
+  int max_top = std::max(0, count - visible);
+  int thumb_top = max_top > 0 ? (height - thumb) * top / max_top : 0;
+  return RECT{bar.left + 1, bar.top + thumb_top, bar.right - 1, bar.top + thumb_top + thumb};
+}
+
+void paint_row_scroll_bar(HDC context, const RECT& bar, const RECT& thumb) {
+  fill_colour(context, bar, ScrollTrackColour);
+  fill_colour(context, thumb, ScrollThumbColour);
+}
+
 void fill_disc(HDC context, const RECT& rect, COLORREF colour) {
   int side = std::min(rect.right - rect.left, rect.bottom - rect.top);
   if (side <= 0) return;

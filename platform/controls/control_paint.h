@@ -24,6 +24,12 @@ void fill_colour(HDC context, const RECT& rect, COLORREF colour);
 void fill_frame(HDC context, const RECT& rect, COLORREF colour, int width);
 // A solid disc inscribed in the rectangle's largest centred square, drawn row by row.
 void fill_disc(HDC context, const RECT& rect, COLORREF colour);
+// The thin vertical scroll bar of the list and tree views, at the client's right edge: an
+// empty rectangle at that edge when there is none.
+RECT row_scroll_bar(const RECT& client, bool shown);
+// Its thumb stands on the bar as the visible rows from top stand among count rows.
+RECT row_scroll_thumb(const RECT& bar, int count, int visible, int top);
+void paint_row_scroll_bar(HDC context, const RECT& bar, const RECT& thumb);
 // A small solid triangle pointing left, right, up or down, centred in the rectangle.
 enum class Arrow { left, right, up, down };
 void fill_arrow(HDC context, const RECT& rect, Arrow direction, COLORREF colour);

@@ -18,17 +18,16 @@ using corv::controls::fill_colour;
 using corv::controls::fill_frame;
 using corv::controls::HighlightColour;
 using corv::controls::HighlightTextColour;
+using corv::controls::paint_row_scroll_bar;
+using corv::controls::row_scroll_bar;
+using corv::controls::row_scroll_thumb;
 using corv::controls::scaled;
 
 constexpr COLORREF BackgroundColour = RGB(255, 255, 255);
 constexpr COLORREF InactiveHighlightColour = RGB(192, 192, 192);
-constexpr COLORREF TrackColour = RGB(224, 224, 224);
-constexpr COLORREF ThumbColour = RGB(128, 128, 128);
 constexpr int MarginAt96Dpi = 2;
 constexpr int IconGapAt96Dpi = 4;
 constexpr int RowPaddingAt96Dpi = 4;
-constexpr int ScrollBarWidthAt96Dpi = 8;
-constexpr int MinimumThumbAt96Dpi = 8;
 constexpr UINT StateBits = LVIS_FOCUSED | LVIS_SELECTED;
 constexpr int NoItem = -1;
 constexpr int ImageListKinds = 2;  // LVSIL_NORMAL and LVSIL_SMALL
@@ -107,21 +106,12 @@ bool ListView_HasScrollBar(HWND window, const ListViewState& state) {
 RECT ListView_ScrollBar(HWND window, const ListViewState& state) {
   RECT client{};
   GetClientRect(window, &client);
-  if (!ListView_HasScrollBar(window, state)) return RECT{client.right, 0, client.right, 0};
-  return RECT{client.right - scaled(ScrollBarWidthAt96Dpi), 0, client.right, client.bottom};
+  return row_scroll_bar(client, ListView_HasScrollBar(window, state));
 }
 
-// The thumb stands on the bar as the shown rows stand among all rows.
 RECT ListView_Thumb(HWND window, const ListViewState& state) {
-  RECT bar = ListView_ScrollBar(window, state);
-  int count = static_cast<int>(state.items.size());
-  if (count == 0) return RECT{bar.left, 0, bar.left, 0};
-  int height = bar.bottom - bar.top;
-  int visible = ListView_VisibleRows(window, state);
-  int thumb = std::min(height, std::max(scaled(MinimumThumbAt96Dpi), height * visible / count));
-  int max_top = std::max(0, count - visible);
-  int thumb_top = max_top > 0 ? (height - thumb) * state.top / max_top : 0;
-  return RECT{bar.left + 1, bar.top + thumb_top, bar.right - 1, bar.top + thumb_top + thumb};
+  return row_scroll_thumb(ListView_ScrollBar(window, state), static_cast<int>(state.items.size()),
+                          ListView_VisibleRows(window, state), state.top);
 }
 
 // The rows' right edge: the column's, or the view's (without its bar) when that is nearer.
@@ -177,8 +167,7 @@ void ListView_PaintRow(HWND window, const ListViewState& state, HDC context, int
 
 void ListView_PaintScrollBar(HWND window, const ListViewState& state, HDC context) {
   if (!ListView_HasScrollBar(window, state)) return;
-  fill_colour(context, ListView_ScrollBar(window, state), TrackColour);
-  fill_colour(context, ListView_Thumb(window, state), ThumbColour);
+  paint_row_scroll_bar(context, ListView_ScrollBar(window, state), ListView_Thumb(window, state));
 }
 
 void ListView_Paint(HWND window, const ListViewState* state, HDC context) {

@@ -22,6 +22,9 @@ using corv::controls::fill_colour;
 using corv::controls::fill_frame;
 using corv::controls::HighlightColour;
 using corv::controls::HighlightTextColour;
+using corv::controls::paint_row_scroll_bar;
+using corv::controls::row_scroll_bar;
+using corv::controls::row_scroll_thumb;
 using corv::controls::scaled;
 
 constexpr COLORREF BackgroundColour = RGB(255, 255, 255);
@@ -29,15 +32,11 @@ constexpr COLORREF InactiveHighlightColour = RGB(192, 192, 192);
 constexpr COLORREF LineColour = RGB(128, 128, 128);
 constexpr COLORREF ButtonFrameColour = RGB(128, 128, 128);
 constexpr COLORREF ButtonSignColour = RGB(0, 0, 0);
-constexpr COLORREF TrackColour = RGB(224, 224, 224);
-constexpr COLORREF ThumbColour = RGB(128, 128, 128);
 constexpr int IndentAt96Dpi = 19;
 constexpr int ButtonSideAt96Dpi = 9;
 constexpr int ImageGapAt96Dpi = 3;
 constexpr int LabelPaddingAt96Dpi = 2;
 constexpr int RowPaddingAt96Dpi = 3;
-constexpr int ScrollBarWidthAt96Dpi = 8;
-constexpr int MinimumThumbAt96Dpi = 8;
 constexpr DWORD DoubleTapMilliseconds = 500;
 // The notification records describe items with these fields.
 constexpr UINT NotifiedFields =
@@ -227,27 +226,17 @@ bool TreeView_HasScrollBar(HWND window, const TreeViewState& state, int row_coun
 RECT TreeView_ScrollBar(HWND window, const TreeViewState& state, int row_count) {
   RECT client{};
   GetClientRect(window, &client);
-  if (!TreeView_HasScrollBar(window, state, row_count)) {
-    return RECT{client.right, 0, client.right, 0};
-  }
-  return RECT{client.right - scaled(ScrollBarWidthAt96Dpi), 0, client.right, client.bottom};
+  return row_scroll_bar(client, TreeView_HasScrollBar(window, state, row_count));
 }
 
 int TreeView_TopRow(const TreeViewState& state, const std::vector<TreeItem*>& rows) {
   return std::max(0, TreeView_RowOf(rows, state.top));
 }
 
-// The thumb stands on the bar as the shown rows stand among all rows.
 RECT TreeView_Thumb(HWND window, const TreeViewState& state, const std::vector<TreeItem*>& rows) {
   int count = static_cast<int>(rows.size());
-  RECT bar = TreeView_ScrollBar(window, state, count);
-  if (count == 0) return RECT{bar.left, 0, bar.left, 0};
-  int height = bar.bottom - bar.top;
-  int visible = TreeView_VisibleRows(window, state);
-  int thumb = std::min(height, std::max(scaled(MinimumThumbAt96Dpi), height * visible / count));
-  int max_top = std::max(0, count - visible);
-  int thumb_top = max_top > 0 ? (height - thumb) * TreeView_TopRow(state, rows) / max_top : 0;
-  return RECT{bar.left + 1, bar.top + thumb_top, bar.right - 1, bar.top + thumb_top + thumb};
+  return row_scroll_thumb(TreeView_ScrollBar(window, state, count), count,
+                          TreeView_VisibleRows(window, state), TreeView_TopRow(state, rows));
 }
 
 // Where the parts of an item's row stand, in client pixels.
@@ -396,10 +385,10 @@ void TreeView_PaintItem(HWND window, const TreeViewState& state, HDC context, co
 
 void TreeView_PaintScrollBar(HWND window, const TreeViewState& state, HDC context,
                              const std::vector<TreeItem*>& rows) {
-  if (!TreeView_HasScrollBar(window, state, static_cast<int>(rows.size()))) return;
-  fill_colour(context, TreeView_ScrollBar(window, state, static_cast<int>(rows.size())),
-              TrackColour);
-  fill_colour(context, TreeView_Thumb(window, state, rows), ThumbColour);
+  int count = static_cast<int>(rows.size());
+  if (!TreeView_HasScrollBar(window, state, count)) return;
+  paint_row_scroll_bar(context, TreeView_ScrollBar(window, state, count),
+                       TreeView_Thumb(window, state, rows));
 }
 
 void TreeView_Paint(HWND window, const TreeViewState* state, HDC context) {
