@@ -55,6 +55,16 @@ bool ends_by_itself(pid_t pid, std::chrono::milliseconds bound) {
   return false;
 }
 
+// Removes the folder whole, as `rm -r` would, while the daemon may be removing its own
+// files in it: an entry that vanishes under the walk makes the walk start again.
+void remove_whole(const fs::path& folder) {
+  for (int attempt = 0; attempt < 100 && fs::exists(folder); ++attempt) {
+    std::error_code vanished;
+    fs::remove_all(folder, vanished);
+    if (vanished) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 TEST_F(DaemonLifetimeTest, ADaemonWhoseDeviceIsGoneEndsAndNeverMakesItAnew) {
   struct Case {
     const char* name;
@@ -65,20 +75,21 @@ TEST_F(DaemonLifetimeTest, ADaemonWhoseDeviceIsGoneEndsAndNeverMakesItAnew) {
     SCOPED_TRACE(row.name);
     fs::path device = device_.folder() / "device";
     fs::create_directories(device);
-    if (!row.remove_while_running) fs::remove_all(device);
+    if (!row.remove_while_running) remove_whole(device);
     pid_t daemon = start_daemon_for(device);
     ASSERT_GT(daemon, 0);
     if (row.remove_while_running) {
       // It has its pid file once it is running.
       ASSERT_TRUE(wait_until([&] { return fs::exists(device / "run" / "notifyd.pid"); }));
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      fs::remove_all(device);
+      remove_whole(device);
+      ASSERT_FALSE(fs::exists(device));
     }
     EXPECT_TRUE(ends_by_itself(daemon, std::chrono::seconds(5)))
         << "the daemon outlived its device";
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(fs::exists(device)) << "the daemon made its removed device anew";
-    fs::remove_all(device);
+    remove_whole(device);
   }
 }
 
