@@ -7,7 +7,7 @@ namespace corv::sound {
 
 // Routes ALSA's and SDL's messages into the device log. Call before the audio output is
 // first opened; only the first call does anything. libmpg123 is kept quiet from the start
-// by the file decoders' module (see quiet_mpg123.cpp).
+// (see library_messages.cpp).
 void route_library_messages();
 
 }  // namespace corv::sound
