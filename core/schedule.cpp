@@ -69,14 +69,6 @@ SYSTEMTIME NextHourAndMinute(const Alarm& alarm) {
   return now;
 }
 
-LONGLONG UniversalNowUnits() {
-  SYSTEMTIME now{};
-  GetSystemTime(&now);
-  FILETIME units{};
-  SystemTimeToFileTime(&now, &units);
-  return FileTimeUnits(units);
-}
-
 // The local time of a universal one, on the device's clock and in its zone.
 SYSTEMTIME LocalTimeOf(LONGLONG universal) {
   const FILETIME moment = FileTimeFromUnits(universal);
