@@ -13,6 +13,7 @@
 #include "base/graphical_session.h"
 #include "corv/datetime.h"
 #include "corv/locale_info.h"
+#include "display/changed_pixels.h"
 #include "display/screen_state.h"
 #include "gdi/gdi_objects.h"
 #include "gdi/raster.h"
@@ -85,10 +86,12 @@ void copy_piece(ScreenState& state, const Window& window, gdi::Surface& picture,
       gdi::offset(RECT{0, 0, picture.width(), picture.height()}, window.rect.left, window.rect.top);
   RECT part = gdi::intersection(gdi::intersection(piece, picture_on_screen), window.rect);
   if (gdi::is_empty(part)) return;
-  gdi::combine(state.surface->view(), part.left, part.top, picture.view(),
-               part.left - window.rect.left, part.top - window.rect.top, part.right - part.left,
-               part.bottom - part.top, gdi::Combine::copy);
-  state.surface->add_damage(part);
+  // Only the pixels that differ go to the host: a cell drawn again the same is not sent.
+  for (const RECT& changed :
+       copy_changed_pixels(*state.surface, part, picture, part.left - window.rect.left,
+                           part.top - window.rect.top)) {
+    state.surface->add_damage(changed);
+  }
 }
 
 // A rectangle (picture coordinates) a top-level window drew: the parts no window in front
