@@ -109,10 +109,22 @@ void compose_window_damage(ScreenState& state, const Window& window, gdi::Surfac
   for (const RECT& piece : pieces) copy_piece(state, window, picture, piece);
 }
 
+// The frontmost visible top-level window; null for none. Asked at every flush, so it
+// makes no list.
+const Window* front_window() {
+  for (HWND handle : window::window_table().top_level) {
+    const Window* window = find_window(handle);
+    if (window != nullptr && !window->destroying && (window->style & WS_VISIBLE) != 0) {
+      return window;
+    }
+  }
+  return nullptr;
+}
+
 std::u16string front_title(HWND* front) {
-  std::vector<Window*> windows = visible_top_levels();
-  *front = windows.empty() ? nullptr : windows.front()->handle;
-  return windows.empty() ? std::u16string() : windows.front()->title;
+  const Window* window = front_window();
+  *front = window != nullptr ? window->handle : nullptr;
+  return window != nullptr ? window->title : std::u16string();
 }
 
 HFONT title_font(ScreenState& state) {
@@ -175,8 +187,10 @@ std::u16string current_time_text() {
 // Bars show the front window's title, the time and the front window's soft keys; each is
 // drawn again only when what it shows changed.
 void refresh_bars(ScreenState& state) {
-  HWND front = nullptr;
-  std::u16string title = front_title(&front);
+  const Window* front_shown = front_window();
+  HWND front = front_shown != nullptr ? front_shown->handle : nullptr;
+  static const std::u16string no_title;
+  const std::u16string& title = front_shown != nullptr ? front_shown->title : no_title;
   if (state.time_stale) {
     state.time_stale = false;
     std::u16string time = current_time_text();
