@@ -4,8 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "sound/clamp_samples.h"
-
 namespace corv::sound {
 namespace {
 
@@ -27,6 +25,19 @@ FileKind kind_of(int format) {
       return FileKind::mp3;
     default:
       return FileKind::other;
+  }
+}
+
+bool integer_pcm(int format) {
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -106,7 +117,11 @@ std::string FileDecoder::first_look() {
 
 FileDecoder::FileDecoder(std::filesystem::path host_path, SNDFILE* file, const SF_INFO& info,
                          FileKind kind)
-    : host_path_(std::move(host_path)), file_(file), info_(info), kind_(kind) {}
+    : host_path_(std::move(host_path)),
+      file_(file),
+      info_(info),
+      kind_(kind),
+      integer_samples_(integer_pcm(info.format)) {}
 
 FileDecoder::~FileDecoder() {
   if (file_ != nullptr) sf_close(file_);
@@ -115,9 +130,7 @@ FileDecoder::~FileDecoder() {
 size_t FileDecoder::read(float* samples, size_t frames) {
   if (file_ == nullptr) return 0;
   sf_count_t got = sf_readf_float(file_, samples, static_cast<sf_count_t>(frames));
-  if (got <= 0) return 0;
-  clamp_samples(samples, static_cast<size_t>(got) * static_cast<size_t>(info_.channels));
-  return static_cast<size_t>(got);
+  return got > 0 ? static_cast<size_t>(got) : 0;
 }
 
 bool FileDecoder::rewind() {
