@@ -6,6 +6,7 @@
 
 #include <sndfile.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -57,13 +58,15 @@ class FileDecoder final : public Decoder {
   bool within_full_scale() const override { return integer_samples_; }
 
  private:
-  FileDecoder(std::filesystem::path host_path, SNDFILE* file, const SF_INFO& info, FileKind kind);
+  FileDecoder(std::filesystem::path host_path, SNDFILE* file, std::FILE* source,
+              const SF_INFO& info, FileKind kind);
   // Decodes the start of the file as the first look above demands, then goes back to the
   // first frame; empty when the file may play, else why not.
   std::string first_look();
 
   std::filesystem::path host_path_;  // for reopening when a seek back fails
   SNDFILE* file_;                    // null after a failed reopen: reads give the end
+  std::FILE* source_;                // the buffered file it reads, null with it
   SF_INFO info_;
   FileKind kind_;
   // The file holds integer PCM, which libsndfile scales into [-1, 1); float files, MP3 and
