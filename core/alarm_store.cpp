@@ -172,6 +172,29 @@ bool ReadStoredAlarmState(int index, BOOL* alarm_on, DWORD* handle) {
   return true;
 }
 
+LONGLONG ReadSnoozeDue(int index) {
+  if (!IsAlarmIndex(index)) return 0;
+  HKEY key = OpenAlarmKey(index, false);
+  if (key == nullptr) return 0;
+  DWORD low = 0;
+  DWORD high = 0;
+  ReadNumber(key, u"SnoozeFTLow", &low);
+  ReadNumber(key, u"SnoozeFTHigh", &high);
+  RegCloseKey(key);
+  return static_cast<LONGLONG>((static_cast<ULONGLONG>(high) << 32) | low);
+}
+
+void SaveSnoozeDue(int index, LONGLONG units) {
+  if (!IsAlarmIndex(index)) return;
+  HKEY key = OpenAlarmKey(index, true);
+  if (key == nullptr) return;
+  const auto value = static_cast<ULONGLONG>(units);
+  WriteNumber(key, u"SnoozeFTLow", static_cast<DWORD>(value & 0xFFFFFFFFu));
+  WriteNumber(key, u"SnoozeFTHigh", static_cast<DWORD>(value >> 32));
+  RegFlushKey(key);
+  RegCloseKey(key);
+}
+
 void FreeAlarmTable() {
   delete[] AlarmTable;
   AlarmTable = nullptr;

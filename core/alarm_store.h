@@ -50,4 +50,9 @@ bool ReloadAlarmSchedule(int index);
 // The alarm's AlarmOn and AlarmHandle as the registry holds them now; a value that is
 // missing leaves its output. False when the alarm has no key.
 bool ReadStoredAlarmState(int index, BOOL* alarm_on, DWORD* handle);
+// The universal time, in FILETIME units, at which the alarm's pending snooze is due, kept
+// beside the handle as SnoozeFTLow and SnoozeFTHigh; 0 when no snooze is pending.
+LONGLONG ReadSnoozeDue(int index);
+// Writes it (0: none) and flushes it.
+void SaveSnoozeDue(int index, LONGLONG units);
 void FreeAlarmTable();

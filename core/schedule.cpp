@@ -69,6 +69,30 @@ SYSTEMTIME NextHourAndMinute(const Alarm& alarm) {
   return now;
 }
 
+// The local time of a universal one, on the device's clock and in its zone.
+SYSTEMTIME LocalTimeOf(LONGLONG universal) {
+  const FILETIME moment = FileTimeFromUnits(universal);
+  FILETIME local{};
+  SYSTEMTIME time{};
+  if (!FileTimeToLocalFileTime(&moment, &local) || !FileTimeToSystemTime(&local, &time)) {
+    GetLocalTime(&time);
+  }
+  return time;
+}
+
+// The local time at which the alarm's pending snooze is due, in the zone of now; false
+// when none is pending. One that the clock has moved past is due now.
+bool PendingSnoozeTime(int index, SYSTEMTIME* due) {
+  const LONGLONG universal = ReadSnoozeDue(index);
+  if (universal == 0) return false;
+  if (universal > UniversalNowUnits()) {
+    *due = LocalTimeOf(universal);
+  } else {
+    GetLocalTime(due);
+  }
+  return true;
+}
+
 void RearmOrClear(int index, HWND owner) {
   if (AlarmTable[index].AlarmOn) {
     ArmAlarm(index, owner);
@@ -160,8 +184,10 @@ bool ScheduleAlarm(int index, const SYSTEMTIME* time, bool snooze) {
 
 void ArmAlarm(int index, HWND owner) {
   if (!HasAlarm(index)) return;
-  SYSTEMTIME due = NextHourAndMinute(AlarmTable[index]);
-  if (!ScheduleAlarm(index, &due, false)) ReportNotSet(owner);
+  SYSTEMTIME due{};
+  const bool snooze = PendingSnoozeTime(index, &due);
+  if (!snooze) due = NextHourAndMinute(AlarmTable[index]);
+  if (!ScheduleAlarm(index, &due, snooze)) ReportNotSet(owner);
 }
 
 void ArmAllAlarms(HWND owner) {
@@ -180,6 +206,7 @@ void ArmAllAlarms(HWND owner) {
 
 void ClearAlarm(int index) {
   if (!HasAlarm(index)) return;
+  DropSnooze(index);  // an alarm switched off rings no snooze either
   // Another program may have registered a newer notification since this one last looked.
   ReloadAlarmHandle(index, &AlarmTable[index]);
   if (AlarmTable[index].AlarmHandle == 0) return;
@@ -189,13 +216,30 @@ void ClearAlarm(int index) {
 
 bool SnoozeAlarm(int index) {
   if (!HasAlarm(index)) return false;
-  SYSTEMTIME due{};
-  GetLocalTime(&due);
-  AddToSystemTime(&due, static_cast<LONGLONG>(Settings.SnoozeTime) * UnitsPerMinute);
+  // Stored first, so that a re-arm from now on keeps the snooze.
+  const LONGLONG universal =
+      UniversalNowUnits() + static_cast<LONGLONG>(Settings.SnoozeTime) * UnitsPerMinute;
+  SaveSnoozeDue(index, universal);
+  SYSTEMTIME due = LocalTimeOf(universal);
   // ScheduleAlarm reloads the stored handle, normally the one that has just fired, so the
   // service is first asked to replace that one.
   AlarmTable[index].AlarmHandle = 0;
   return ScheduleAlarm(index, &due, true);
+}
+
+void DropSnooze(int index) {
+  if (IsAlarmIndex(index) && ReadSnoozeDue(index) != 0) SaveSnoozeDue(index, 0);
+}
+
+void DropAllSnoozes() {
+  for (int index = 0; index < AlarmCount; ++index) DropSnooze(index);
+}
+
+bool HasPendingSnooze() {
+  for (int index = 0; index < AlarmCount; ++index) {
+    if (ReadSnoozeDue(index) != 0) return true;
+  }
+  return false;
 }
 
 bool ScheduleCountdown(HWND owner) {

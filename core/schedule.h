@@ -33,7 +33,16 @@ void ArmAlarm(int index, HWND owner);
 void ArmAllAlarms(HWND owner);
 // Removes the alarm's pending notification, as the registry names it now, and stores 0.
 void ClearAlarm(int index);
+// Schedules the alarm again SnoozeTime minutes from now and stores when that is, so that
+// re-arming (after a clock or zone change, a start or an end of a program) keeps the snooze
+// at that moment rather than putting the alarm back on its regular occurrence.
 bool SnoozeAlarm(int index);
+// Forgets the alarm's pending snooze: it has come, or the user has cancelled it. The
+// alarm's notification is left as it is for the caller to re-arm.
+void DropSnooze(int index);
+void DropAllSnoozes();
+// Whether any alarm has a snooze pending.
+bool HasPendingSnooze();
 bool ScheduleCountdown(HWND owner);
 void ClearCountdown();
 bool ScheduleChime(HWND owner);

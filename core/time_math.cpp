@@ -20,10 +20,24 @@ bool AddToSystemTime(SYSTEMTIME* time, LONGLONG units) {
   return true;
 }
 
+namespace {
+
+LONGLONG UnitsOf(const SYSTEMTIME& time) {
+  FILETIME units{};
+  SystemTimeToFileTime(&time, &units);
+  return FileTimeUnits(units);
+}
+
+}  // namespace
+
 LONGLONG LocalNowUnits() {
   SYSTEMTIME now{};
   GetLocalTime(&now);
-  FILETIME units{};
-  SystemTimeToFileTime(&now, &units);
-  return FileTimeUnits(units);
+  return UnitsOf(now);
+}
+
+LONGLONG UniversalNowUnits() {
+  SYSTEMTIME now{};
+  GetSystemTime(&now);
+  return UnitsOf(now);
 }

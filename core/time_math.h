@@ -12,5 +12,7 @@ LONGLONG FileTimeUnits(const FILETIME& time);
 FILETIME FileTimeFromUnits(LONGLONG units);
 // The device's local time now, in units.
 LONGLONG LocalNowUnits();
+// The device's universal time now, in units.
+LONGLONG UniversalNowUnits();
 // Adds the units to the time; false (time unchanged) when it is not a valid time.
 bool AddToSystemTime(SYSTEMTIME* time, LONGLONG units);

@@ -41,6 +41,8 @@ void RearmAlarm(int id) {
 void RingWaitingAlarms();
 
 void RingAlarm(int id) {
+  // The alarm's event has come, so a snooze it had is used up, whether it rings or not.
+  DropSnooze(id);
   // 1. Silenced alarms wait for their next occurrence. One that comes while another rings
   // is armed for its next occurrence at once too (so a crash loses nothing) and rings after.
   if (RingingHeldOff()) {

@@ -93,8 +93,9 @@ void SoundSettings(HWND) {
   }
 }
 
-// Every alarm back on its regular next occurrence, which drops a pending snooze.
+// Every alarm back on its regular next occurrence: the snoozes are dropped first.
 void CancelSnooze(HWND) {
+  DropAllSnoozes();
   ArmAllAlarms(MainWindow);
   SetSnoozePending(false);
 }

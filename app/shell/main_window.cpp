@@ -121,9 +121,20 @@ LRESULT OnPaint(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 // A rotation or resize that changes the screen class rebuilds the face and the text lines
-// for the new layout; within the same class nothing changes.
+// for the new layout. So does a new width within the class, since the digits and lines are
+// centred in it; a new height only changes how far the black below the face reaches.
 LRESULT OnScreenChanged(HWND window) {
-  if (GetScreenClass() == ScreenClass) return 0;
+  if (GetScreenClass() == ScreenClass) {
+    RECT client{};
+    if (MainWindow == nullptr || !GetClientRect(window, &client)) return 0;
+    if (client.right - client.left == ClockLayout.ClientWidth) {
+      if (client.bottom - client.top != ClockLayout.ClientHeight) {
+        ComputeClockLayout();
+        InvalidateRect(window, nullptr, TRUE);
+      }
+      return 0;
+    }
+  }
   FreeClockFace();
   ComputeClockLayout();
   LoadClockFace(ProgramInstance);

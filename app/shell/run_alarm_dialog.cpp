@@ -5,6 +5,7 @@
 #include "app/resources/dialog_ids.h"
 #include "app/shell/operating_modes.h"
 #include "app/shell/program_state.h"
+#include "core/schedule.h"
 #include "core/settings_store.h"
 #include "corv/window.h"
 
@@ -13,6 +14,7 @@ void RunAlarmDialog() {
   // The result is not needed: the dialog saves and re-arms the alarms itself on OK.
   RunDialogTemplate(DialogAlarmSettings, MainWindow, AlarmDialog);
   DrawMenuBar(MainWindow);
-  SetSnoozePending(false);
+  // Re-arming keeps a pending snooze, which stays there to be cancelled.
+  SetSnoozePending(HasPendingSnooze());
   SaveSettings();
 }

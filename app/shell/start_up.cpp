@@ -68,11 +68,11 @@ int WinMain(HINSTANCE instance, HINSTANCE previous_instance, LPWSTR command_line
   // A ring that never ended left the device at its alarm's level.
   RestoreVolumeAfterCrashedRing();
 
-  // 10. No snooze is pending after a start.
-  SetSnoozePending(false);
+  // 10. A snooze registered before this start is still pending, and can be cancelled.
+  SetSnoozePending(HasPendingSnooze());
 
-  // 11. A plain start re-arms every alarm; a start for an event handles it from the queue
-  // and leaves the registered notifications (a snooze among them) alone.
+  // 11. A plain start re-arms every alarm (a snooze stays where it is); a start for an
+  // event handles it from the queue and leaves the registered notifications alone.
   if (event_id < 0) {
     ArmAllAlarms(MainWindow);
   } else {

@@ -5,9 +5,6 @@
 #include "base/clock.h"
 
 #include <sched.h>
-#include <unicode/basictz.h>
-#include <unicode/timezone.h>
-#include <unicode/tztrans.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,23 +19,22 @@
 #include "base/device.h"
 #include "base/device_log.h"
 #include "base/file_watch.h"
+#include "base/time_zone.h"
 
 namespace corv {
 namespace {
 
-using Zone = std::shared_ptr<const icu::TimeZone>;
+using Zone = std::shared_ptr<const TimeZone>;
 
-// ICU zones by id, each made once: the clock is read every second and for every log
-// line. ICU's const TimeZone calls are safe from several threads. An id ICU does not know
-// is remembered as null.
+// Zones by id, each read once: the clock is read every second and for every log line. An
+// id the zone database does not know is remembered as null.
 Zone find_zone(const std::string& id) {
   static std::mutex mutex;
   static std::map<std::string, Zone> zones;
   std::lock_guard lock(mutex);
   auto found = zones.find(id);
   if (found != zones.end()) return found->second;
-  Zone zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(id)));
-  if (zone != nullptr && *zone == icu::TimeZone::getUnknown()) zone = nullptr;
+  Zone zone = TimeZone::load(id);
   zones.emplace(id, zone);
   return zone;
 }
@@ -57,8 +53,8 @@ std::string zone_of_path(const std::string& path) {
 }
 
 // The host's zone, looked up on every call so that a change of /etc/localtime is seen
-// (ICU's own detection reads it once per process): TZ first, as the C library does, then
-// the /etc/localtime link, then whatever ICU detects.
+// TZ first, as the C library does, then the /etc/localtime link, then the name Debian keeps
+// in /etc/timezone, then UTC.
 constexpr const char* kHostZoneLink = "/etc/localtime";
 
 std::string host_time_zone_id() {
@@ -81,14 +77,17 @@ std::string host_time_zone_id() {
     }
     if (!link_zone.empty()) return link_zone;
   }
-  static const std::string detected = [] {
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
-    icu::UnicodeString id;
+  static const std::string named = [] {
     std::string text;
-    if (zone != nullptr) zone->getID(id).toUTF8String(text);
-    return text.empty() || text == "Etc/Unknown" ? std::string("Etc/UTC") : text;
+    if (FILE* file = std::fopen("/etc/timezone", "re")) {
+      char line[256];
+      if (std::fgets(line, sizeof line, file) != nullptr) text = line;
+      std::fclose(file);
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return find_zone(text) != nullptr ? text : std::string("Etc/UTC");
   }();
-  return detected;
+  return named;
 }
 
 std::string zone_id_of(const DeviceConfig& config) {
@@ -100,7 +99,7 @@ std::string zone_id_of(const DeviceConfig& config) {
 
 Zone zone_of(const DeviceConfig& config) {
   Zone zone = find_zone(zone_id_of(config));
-  return zone != nullptr ? zone : find_zone("Etc/UTC");
+  return zone != nullptr ? zone : TimeZone::utc();
 }
 
 int64_t host_utc_ms() {
@@ -120,54 +119,25 @@ bool frozen_time(const DeviceConfig& config, SYSTEMTIME& time) {
   return !config.clock_frozen.empty() && parse_local_time(config.clock_frozen, time);
 }
 
-int64_t local_to_utc(const icu::TimeZone& zone, int64_t wall_ms) {
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t raw = 0;
-  int32_t dst = 0;
-  if (auto* basic = dynamic_cast<const icu::BasicTimeZone*>(&zone)) {
-    // Calendar's defaults: a skipped time takes the former offset, a repeated one the latter.
-    basic->getOffsetFromLocal(static_cast<UDate>(wall_ms), UCAL_TZ_LOCAL_FORMER,
-                              UCAL_TZ_LOCAL_LATTER, raw, dst, status);
-  } else {
-    zone.getOffset(static_cast<UDate>(wall_ms), true, raw, dst, status);
-  }
-  if (U_FAILURE(status)) raw = dst = 0;
-  return wall_ms - raw - dst;
+// Calendar's defaults: a skipped time takes the former offset, a repeated one the latter.
+int64_t local_to_utc(const TimeZone& zone, int64_t wall_ms) {
+  return zone.local_to_utc(wall_ms, TimeZone::Choice::former, TimeZone::Choice::latter);
 }
 
 // The due instant of a local time (see local_due_to_utc_ms in the header).
-int64_t local_due_to_utc(const icu::TimeZone& zone, int64_t wall_ms) {
-  auto* basic = dynamic_cast<const icu::BasicTimeZone*>(&zone);
-  if (basic == nullptr) return local_to_utc(zone, wall_ms);
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t raw = 0;
-  int32_t dst = 0;
+int64_t local_due_to_utc(const TimeZone& zone, int64_t wall_ms) {
   // The offset before a change: a repeated time is its first occurrence, and a skipped
   // one lands after the change, as far past it as the time lies inside the gap.
-  basic->getOffsetFromLocal(static_cast<UDate>(wall_ms), UCAL_TZ_LOCAL_FORMER, UCAL_TZ_LOCAL_FORMER,
-                            raw, dst, status);
-  if (U_FAILURE(status)) return local_to_utc(zone, wall_ms);
-  int64_t utc_ms = wall_ms - raw - dst;
-  int32_t raw_there = 0;
-  int32_t dst_there = 0;
-  zone.getOffset(static_cast<UDate>(utc_ms), false, raw_there, dst_there, status);
-  if (U_FAILURE(status) || utc_ms + raw_there + dst_there == wall_ms) return utc_ms;
+  int64_t utc_ms = zone.local_to_utc(wall_ms, TimeZone::Choice::former, TimeZone::Choice::former);
+  if (utc_ms + zone.offset_at(utc_ms) == wall_ms) return utc_ms;
   // The clocks there show another time than asked: it was skipped, so the change itself,
-  // the last transition up to that instant, is the first valid instant after the gap.
-  icu::TimeZoneTransition transition;
-  if (basic->getPreviousTransition(static_cast<UDate>(utc_ms), true, transition)) {
-    return static_cast<int64_t>(transition.getTime());
-  }
-  return utc_ms;
+  // the last change up to that instant, is the first valid instant after the gap.
+  int64_t change_ms = 0;
+  return zone.previous_change(utc_ms, change_ms) ? change_ms : utc_ms;
 }
 
-SYSTEMTIME utc_to_local(const icu::TimeZone& zone, int64_t utc_ms) {
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t raw = 0;
-  int32_t dst = 0;
-  zone.getOffset(static_cast<UDate>(utc_ms), false, raw, dst, status);
-  if (U_FAILURE(status)) raw = dst = 0;
-  return unix_ms_to_system_time(saturating_add(utc_ms, int64_t{raw} + dst));
+SYSTEMTIME utc_to_local(const TimeZone& zone, int64_t utc_ms) {
+  return unix_ms_to_system_time(saturating_add(utc_ms, zone.offset_at(utc_ms)));
 }
 
 int64_t now_utc_ms(const DeviceConfig& config) {

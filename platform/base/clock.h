@@ -35,7 +35,7 @@ int64_t device_now_utc_ms();
 // A local time in the device zone to UTC. A local time that a change to summer time skips
 // is read with the offset before the change (02:30 in a 02:00 to 03:00 gap is 03:30 summer
 // time); one that the change back repeats is its later, standard-time occurrence. These are
-// ICU Calendar's defaults. False for an invalid record.
+// the usual calendar defaults. False for an invalid record.
 bool local_to_utc_ms(const SYSTEMTIME& local_time, int64_t& utc_ms);
 // When something set for a local time in the device zone falls due, in UTC. An alarm must
 // not ring later than asked, nor twice: a local time that a change to summer time skips is
@@ -47,10 +47,10 @@ SYSTEMTIME utc_ms_to_local(int64_t utc_ms);
 
 // The zone the device uses now: its own when device.conf names a known one, else the host's.
 std::string device_time_zone_id();
-// Whether ICU knows the zone ("Europe/Moscow", "Etc/GMT-3", ...).
+// Whether the host's zone database knows the zone ("Europe/Moscow", "Etc/GMT-3", ...).
 bool is_known_time_zone(const std::string& zone);
 // Sets the device's zone (empty: follow the host's) and logs "tz.set". False, changing
-// nothing, for a zone ICU does not know or when device.conf could not be written.
+// nothing, for a zone the zone database does not know or when device.conf could not be written.
 bool set_device_time_zone(const std::string& zone);
 
 // "YYYY-MM-DDTHH:MM:SS.mmm", the form of clock_frozen and of the log's times.

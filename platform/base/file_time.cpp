@@ -113,6 +113,25 @@ BOOL FileTimeToSystemTime(const FILETIME* file_time, SYSTEMTIME* system_time) {
   return TRUE;
 }
 
+BOOL FileTimeToLocalFileTime(const FILETIME* file_time, FILETIME* local_file_time) {
+  if (file_time == nullptr || local_file_time == nullptr ||
+      (file_time->dwHighDateTime >> 31) != 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const int64_t units = corv::filetime_to_int64(*file_time) - corv::kFileTimeUnixEpoch;
+  const int64_t utc_ms = corv::floor_divide(units, corv::kFileTimeUnitsPerMillisecond);
+  const int64_t below_ms = units - utc_ms * corv::kFileTimeUnitsPerMillisecond;
+  int64_t local_ms = 0;
+  if (!corv::system_time_to_unix_ms(corv::utc_ms_to_local(utc_ms), local_ms)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *local_file_time = corv::int64_to_filetime(local_ms * corv::kFileTimeUnitsPerMillisecond +
+                                             below_ms + corv::kFileTimeUnixEpoch);
+  return TRUE;
+}
+
 LONG CompareFileTime(const FILETIME* a, const FILETIME* b) {
   uint64_t first = static_cast<uint64_t>(corv::filetime_to_int64(*a));
   uint64_t second = static_cast<uint64_t>(corv::filetime_to_int64(*b));

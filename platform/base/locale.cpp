@@ -1,4 +1,5 @@
-// Locale texts and time and date formatting for the device's locale, from ICU's data.
+// Locale texts and time and date formatting for the device's locale, from ICU's data. The
+// texts are read from the Gregorian calendar's resources, the same ICU's formatters use.
 //
 // Choices where ICU and the platform differ:
 // - Day names (LOCALE_SDAYNAMEn) are ICU's stand-alone wide forms, as ICU writes them:
@@ -10,10 +11,7 @@
 //   output has a plain space instead: the platform's own texts use one, the programs lay
 //   out and compare these texts, and the device's screen font need not have U+202F.
 // - The LCID is not looked at: every call uses the device's locale (device.conf locale).
-#include <unicode/datefmt.h>
-#include <unicode/dtfmtsym.h>
 #include <unicode/locid.h>
-#include <unicode/smpdtfmt.h>
 
 #include <array>
 #include <map>
@@ -24,6 +22,7 @@
 
 #include "base/clock.h"
 #include "base/device.h"
+#include "base/locale_bundles.h"
 #include "base/time_picture.h"
 #include "corv/locale_info.h"
 
@@ -48,24 +47,9 @@ struct LocaleTexts {
   std::u16string short_date_picture;
 };
 
-std::u16string to_text(const icu::UnicodeString& text) {
-  return std::u16string(text.getBuffer(), static_cast<size_t>(text.length()));
-}
-
 template <size_t count>
-void copy_names(const icu::UnicodeString* names, int32_t available, int first,
-                std::array<std::u16string, count>& out) {
-  for (size_t i = 0; i < count; ++i) {
-    int32_t index = first + static_cast<int32_t>(i);
-    if (names != nullptr && index < available) out[i] = to_text(names[index]);
-  }
-}
-
-std::u16string pattern_of(icu::DateFormat* format) {
-  std::unique_ptr<icu::DateFormat> owned(format);
-  icu::UnicodeString pattern;
-  if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(owned.get())) simple->toPattern(pattern);
-  return to_text(pattern);
+void copy_names(const std::vector<std::u16string>& names, std::array<std::u16string, count>& out) {
+  for (size_t i = 0; i < count && i < names.size(); ++i) out[i] = names[i];
 }
 
 std::u16string quoted(const std::u16string& literal) {
@@ -158,38 +142,25 @@ bool uses_24_hours(std::u16string_view pattern) {
 
 std::unique_ptr<LocaleTexts> load_locale(const icu::Locale& locale) {
   auto texts = std::make_unique<LocaleTexts>();
-  UErrorCode status = U_ZERO_ERROR;
-  icu::DateFormatSymbols symbols(locale, status);
-  if (U_SUCCESS(status)) {
-    using Symbols = icu::DateFormatSymbols;
-    int32_t count = 0;
-    // ICU's weekday arrays start at index 1 (UCAL_SUNDAY), its month arrays at 0.
-    auto weekdays = [&](Symbols::DtContextType context, Symbols::DtWidthType width,
-                        std::array<std::u16string, 7>& out) {
-      const icu::UnicodeString* names = symbols.getWeekdays(count, context, width);
-      copy_names(names, count, 1, out);
-    };
-    auto months = [&](Symbols::DtContextType context, Symbols::DtWidthType width,
-                      std::array<std::u16string, 12>& out) {
-      const icu::UnicodeString* names = symbols.getMonths(count, context, width);
-      copy_names(names, count, 0, out);
-    };
-    weekdays(Symbols::STANDALONE, Symbols::WIDE, texts->day_names);
-    weekdays(Symbols::FORMAT, Symbols::WIDE, texts->full_day_names);
-    weekdays(Symbols::FORMAT, Symbols::ABBREVIATED, texts->short_day_names);
-    months(Symbols::FORMAT, Symbols::WIDE, texts->months);
-    months(Symbols::STANDALONE, Symbols::WIDE, texts->months_alone);
-    months(Symbols::FORMAT, Symbols::ABBREVIATED, texts->short_months);
-    months(Symbols::STANDALONE, Symbols::ABBREVIATED, texts->short_months_alone);
-    const icu::UnicodeString* markers = symbols.getAmPmStrings(count);
-    for (int i = 0; i < 2 && i < count; ++i) texts->time_marker[i] = to_text(markers[i]);
-  }
-  std::u16string short_time =
-      pattern_of(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale));
-  std::u16string medium_time =
-      pattern_of(icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, locale));
-  std::u16string short_date =
-      pattern_of(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, locale));
+  LocaleBundles bundles(locale.getBaseName());
+  copy_names(bundles.names("dayNames", "stand-alone", "wide"), texts->day_names);
+  copy_names(bundles.names("dayNames", "format", "wide"), texts->full_day_names);
+  copy_names(bundles.names("dayNames", "format", "abbreviated"), texts->short_day_names);
+  copy_names(bundles.names("monthNames", "format", "wide"), texts->months);
+  copy_names(bundles.names("monthNames", "stand-alone", "wide"), texts->months_alone);
+  copy_names(bundles.names("monthNames", "format", "abbreviated"), texts->short_months);
+  copy_names(bundles.names("monthNames", "stand-alone", "abbreviated"), texts->short_months_alone);
+  std::vector<std::u16string> markers = bundles.time_markers();
+  for (size_t i = 0; i < 2 && i < markers.size(); ++i) texts->time_marker[i] = markers[i];
+  // Full, long, medium and short time, then the four dates.
+  constexpr size_t kMediumTime = 2;
+  constexpr size_t kShortTime = 3;
+  constexpr size_t kShortDate = 7;
+  std::vector<std::u16string> patterns = bundles.patterns();
+  auto pattern = [&](size_t index) { return index < patterns.size() ? patterns[index] : u""; };
+  std::u16string short_time = pattern(kShortTime);
+  std::u16string medium_time = pattern(kMediumTime);
+  std::u16string short_date = pattern(kShortDate);
   texts->hours_24 = uses_24_hours(short_time);
   texts->short_time_picture = time_picture_of(short_time.empty() ? u"HH:mm" : short_time);
   texts->medium_time_picture = time_picture_of(medium_time.empty() ? u"HH:mm:ss" : medium_time);

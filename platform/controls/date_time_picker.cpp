@@ -33,6 +33,7 @@ constexpr const WCHAR* FallbackPicture = u"H:mm";
 struct PickerState {
   SYSTEMTIME time{};     // the time shown; its date stays as DTM_SETSYSTEMTIME left it
   int picked = NoField;  // the picked field (0 = the first of the picture), or NoField
+  int typed = -1;        // a first digit typed into the picked field, waiting for a second
   bool focused = false;  // it has the keyboard focus
   HFONT font = nullptr;  // WM_SETFONT's; null draws with the system font
 };
@@ -210,6 +211,7 @@ int wrapped(int value, int modulus) { return ((value % modulus) + modulus) % mod
 // Up (+1) or down (-1) on the picked field, wrapping within it.
 void Picker_StepField(HWND window, PickerState* state, int direction) {
   if (state == nullptr || state->picked == NoField) return;
+  state->typed = -1;
   SYSTEMTIME& time = state->time;
   constexpr int HoursPerDay = 24;
   constexpr int HalfDay = 12;
@@ -236,7 +238,9 @@ void Picker_StepField(HWND window, PickerState* state, int direction) {
 }
 
 void Picker_Pick(HWND window, PickerState* state, int field) {
-  if (state == nullptr || state->picked == field) return;
+  if (state == nullptr) return;
+  state->typed = -1;
+  if (state->picked == field) return;
   state->picked = field;
   Picker_Redraw(window);
 }
@@ -280,21 +284,66 @@ void Picker_KeyDown(HWND window, PickerState* state, WPARAM key) {
   }
 }
 
-// Left and Right always belong to the picker; Up, Down and Enter only while a field is
-// picked, so that otherwise they move the focus and press the default button as usual.
+// A digit typed into the picked field (the first field when none is picked) sets it: a
+// first digit alone, then with a second one when the two make a value of the field; once
+// no further digit can follow, the next field is picked, so "0745" types 07:45.
+void Picker_TypeDigit(HWND window, PickerState* state, int digit) {
+  if (state == nullptr || !IsWindowEnabled(window)) return;
+  if (state->picked == NoField) Picker_MovePick(window, state, 1);
+  if (state->picked == NoField) return;
+  char16_t letter = Picker_FieldLetter(*state, state->picked);
+  FieldKind kind = Picker_FieldKind(letter);
+  if (kind == FieldKind::marker || kind == FieldKind::none) return;
+  bool twelve_hour = letter == u'h';
+  int lowest = twelve_hour ? 1 : 0;
+  int highest = kind == FieldKind::hour ? (twelve_hour ? 12 : 23) : 59;
+  int value = digit;
+  bool complete = false;
+  if (state->typed >= 0 && state->typed * 10 + digit <= highest) {
+    value = state->typed * 10 + digit;
+    complete = true;
+  } else if (digit * 10 > highest) {
+    complete = true;  // no second digit can follow this one
+  }
+  state->typed = complete ? -1 : digit;
+  if (value >= lowest) {
+    SYSTEMTIME& time = state->time;
+    switch (kind) {
+      case FieldKind::hour:
+        // The 12-hour field keeps the half of the day that the AM/PM field shows.
+        time.wHour =
+            static_cast<WORD>(twelve_hour ? value % 12 + (time.wHour >= 12 ? 12 : 0) : value);
+        break;
+      case FieldKind::minute:
+        time.wMinute = static_cast<WORD>(value);
+        break;
+      default:
+        time.wSecond = static_cast<WORD>(value);
+        break;
+    }
+    Picker_Redraw(window);
+    Picker_NotifyChange(window, *state);
+  }
+  if (complete && state->picked + 1 < Picker_FieldCount(*state)) {
+    Picker_Pick(window, state, state->picked + 1);
+  }
+}
+
+// Left, Right and typed digits always belong to the picker; Up, Down and Enter only while a
+// field is picked, so that otherwise they move the focus and press the default button as usual.
 LRESULT Picker_DialogCode(const PickerState* state, WPARAM key) {
   bool picking = state != nullptr && state->picked != NoField;
   switch (key) {
     case VK_LEFT:
     case VK_RIGHT:
-      return DLGC_WANTARROWS;
+      return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case VK_UP:
     case VK_DOWN:
-      return picking ? DLGC_WANTARROWS : 0;
+      return (picking ? DLGC_WANTARROWS : 0) | DLGC_WANTCHARS;
     case VK_RETURN:
-      return picking ? DLGC_WANTALLKEYS : 0;
+      return picking ? DLGC_WANTALLKEYS : DLGC_WANTCHARS;
     default:
-      return 0;
+      return DLGC_WANTCHARS;
   }
 }
 
@@ -322,6 +371,7 @@ void Picker_Tap(HWND window, PickerState* state, LPARAM lparam) {
 void Picker_SetFocus(HWND window, PickerState* state, bool focused) {
   if (state == nullptr) return;
   state->focused = focused;
+  state->typed = -1;
   if (!focused) state->picked = NoField;
   Picker_Redraw(window);
 }
@@ -384,6 +434,10 @@ LRESULT DateTimePickerWindowProc(HWND window, UINT message, WPARAM wparam, LPARA
       return Picker_DialogCode(state, wparam);
     case WM_KEYDOWN:
       Picker_KeyDown(window, state, wparam);
+      return 0;
+    case WM_CHAR:
+      if (wparam >= u'0' && wparam <= u'9')
+        Picker_TypeDigit(window, state, static_cast<int>(wparam - u'0'));
       return 0;
     case WM_LBUTTONDOWN:
       Picker_Tap(window, state, lparam);

@@ -116,6 +116,69 @@ TEST_F(ScheduleTest, SnoozeKeepsSecondsAndIgnoresTheWeekdays) {
   EXPECT_EQ(PendingStart(AlarmTable[5].AlarmHandle), "2026-12-22T07:15:42.000");
 }
 
+// A snooze survives the re-arms that follow a clock or zone change, a program's start or
+// its end: it stays at the moment it was due, and one the clock has passed is due at once.
+TEST_F(ScheduleTest, ReArmingKeepsAPendingSnoozeAtItsMoment) {
+  struct Case {
+    const char* what;
+    const char* zone;  // the device's zone and clock when the re-arm runs
+    const char* now;
+    bool alarm_on;
+    const char* pending;  // the alarm's notification afterwards, "" for none
+  };
+  const Case cases[] = {
+      {"nothing changed", "Europe/Moscow", "2026-12-22T07:00:50.000", true,
+       "2026-12-22T07:15:42.000"},
+      {"the zone moved six hours east", "Asia/Tokyo", "2026-12-22T13:00:50.000", true,
+       "2026-12-22T13:15:42.000"},
+      {"the clock set forward, not past it", "Europe/Moscow", "2026-12-22T07:10:00.000", true,
+       "2026-12-22T07:15:42.000"},
+      {"the clock set past it", "Europe/Moscow", "2026-12-22T07:20:00.000", true,
+       "2026-12-22T07:20:00.000"},
+      {"the alarm switched off", "Europe/Moscow", "2026-12-22T07:01:00.000", false, ""},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.what);
+    device_.set_property("time_zone", "Europe/Moscow");
+    PinClock("2026-12-22T07:00:42.000");
+    Settings.SnoozeTime = 15;
+    AlarmTable[5].AlarmOn = TRUE;
+    AlarmTable[5].AThour = 7;
+    AlarmTable[5].ATmin = 0;
+    ASSERT_TRUE(SnoozeAlarm(5));
+    EXPECT_TRUE(HasPendingSnooze());
+
+    device_.set_property("time_zone", row.zone);
+    PinClock(row.now);
+    AlarmTable[5].AlarmOn = row.alarm_on ? TRUE : FALSE;
+    ArmAllAlarms(nullptr);
+    EXPECT_EQ(PendingStart(AlarmTable[5].AlarmHandle), row.pending);
+    EXPECT_EQ(HasPendingSnooze(), row.alarm_on);
+    DropAllSnoozes();
+    ClearAlarm(5);
+  }
+}
+
+// Once the snooze has come (or was cancelled) the alarm goes back to its regular days.
+TEST_F(ScheduleTest, ADroppedSnoozeLeavesTheRegularOccurrence) {
+  PinClock("2026-12-22T07:00:42.000");
+  Settings.SnoozeTime = 15;
+  AlarmTable[2].AlarmOn = TRUE;
+  AlarmTable[2].AThour = 7;
+  AlarmTable[3].AlarmOn = TRUE;
+  AlarmTable[3].AThour = 7;
+  ASSERT_TRUE(SnoozeAlarm(2));
+  ASSERT_TRUE(SnoozeAlarm(3));
+  DropSnooze(2);
+  ArmAllAlarms(nullptr);
+  EXPECT_EQ(PendingStart(AlarmTable[2].AlarmHandle), "2026-12-23T07:00:00.000");
+  EXPECT_EQ(PendingStart(AlarmTable[3].AlarmHandle), "2026-12-22T07:15:42.000");
+  DropAllSnoozes();
+  EXPECT_FALSE(HasPendingSnooze());
+  ArmAllAlarms(nullptr);
+  EXPECT_EQ(PendingStart(AlarmTable[3].AlarmHandle), "2026-12-23T07:00:00.000");
+}
+
 TEST_F(ScheduleTest, AStaleHandleMakesANewNotification) {
   PinClock("2026-12-22T06:00:00.000");
   ArmAlarm(1, nullptr);

@@ -25,6 +25,8 @@ struct FILETIME {
 BOOL SystemTimeToFileTime(const SYSTEMTIME* system_time, FILETIME* file_time);
 BOOL FileTimeToSystemTime(const FILETIME* file_time, SYSTEMTIME* system_time);
 LONG CompareFileTime(const FILETIME* a, const FILETIME* b);
+// A UTC file time as the device's local time, with the zone's offset at that moment.
+BOOL FileTimeToLocalFileTime(const FILETIME* file_time, FILETIME* local_file_time);
 
 // The device clock: local time is host UTC plus the device's clock offset, seen in the
 // device's time zone. Setting it moves the offset and tells the notification service.

@@ -391,6 +391,45 @@ TEST_F(ClockFaceTest, RotationRebuildsTheFaceForTheNewClass) {
   expect_digits({0, 7, 0, 5}, "after the rotation");
 }
 
+// A resize within the class that changes the width centres the face in the new width
+// again, there and back; one that changes only the height keeps the lines.
+TEST_F(ClockFaceTest, AWiderScreenOfTheSameClassCentresTheFaceAgain) {
+  start(Portrait, "2026-12-22T07:05:30.000");
+  Settings._24HourTime = TRUE;
+  auto line_left = [] {
+    RECT line{};
+    RECT window{};
+    GetWindowRect(DateLine, &line);
+    GetWindowRect(MainWindow, &window);
+    return line.left - window.left;
+  };
+  struct Step {
+    int width;
+    int height;
+    LONG area_left;
+  };
+  for (const Step& step : {Step{480, 640, 130}, Step{240, 320, 10}}) {
+    SCOPED_TRACE(std::to_string(step.width) + "x" + std::to_string(step.height));
+    device_.set_property("screen_width", std::to_string(step.width));
+    device_.set_property("screen_height", std::to_string(step.height));
+    corv::display::resize_screen(step.width, step.height);
+    pump();
+    EXPECT_EQ(ScreenClass, 1);
+    EXPECT_EQ(ClockLayout.AreaLeft, step.area_left);
+    ASSERT_NE(DateLine, nullptr);
+    EXPECT_EQ(line_left(), step.area_left);
+    expect_digits({0, 7, 0, 5}, "after the resize");
+  }
+
+  HWND date_line = DateLine;
+  const LONG height = ClockLayout.ClientHeight;
+  device_.set_property("screen_height", "300");
+  corv::display::resize_screen(240, 300);
+  pump();
+  EXPECT_EQ(DateLine, date_line) << "a new height keeps the lines";
+  EXPECT_EQ(ClockLayout.ClientHeight, height - 20) << "the black below the face follows it";
+}
+
 TEST_F(ClockFaceTest, LowMemoryFreesTheFaceAndActivationBringsItBack) {
   start(Portrait, "2026-12-22T07:05:30.000");
   SendMessageW(MainWindow, WM_HIBERNATE, 0, 0);

@@ -84,8 +84,12 @@ std::string shows_bitmap(HDC window, const RECT& rect, HBITMAP bitmap, HDC backg
       const LONG bx = x - rect.left;
       const LONG by = y - rect.top;
       COLORREF drawn = bx < size.bmWidth && by < size.bmHeight ? GetPixel(source, bx, by) : 0;
-      COLORREF expected = drawn != 0 ? drawn : GetPixel(background, x, y);
       COLORREF shown = GetPixel(window, x, y);
+      // On the window but beside the background bitmap (a screen wider than the class's
+      // background) the face is black.
+      COLORREF behind = GetPixel(background, x, y);
+      if (behind == CLR_INVALID && shown != CLR_INVALID) behind = 0;
+      COLORREF expected = drawn != 0 ? drawn : behind;
       if (shown != expected) {
         char text[128];
         std::snprintf(text, sizeof text, "at (%d, %d): shown %06X, expected %06X",

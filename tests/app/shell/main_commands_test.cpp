@@ -181,10 +181,10 @@ TEST_P(EveryFlavourTest, CancelSnoozeDropsThePendingSnooze) {
   }
 }
 
-// The alarm settings exist in both flavours; closing them ends a pending snooze's command
-// and saves. A settings dialog that is cancelled (or not part of the program yet, so that
-// nothing opens) changes nothing.
-TEST_P(EveryFlavourTest, CancelledSettingsKeepTheStateAndAlarmSettingsEndTheSnoozeCommand) {
+// The alarm settings exist in both flavours; closing them saves, and the cancel-snooze
+// command stays while the snooze is still pending. A settings dialog that is cancelled (or
+// not part of the program yet, so that nothing opens) changes nothing.
+TEST_P(EveryFlavourTest, CancelledSettingsKeepTheStateAndThePendingSnooze) {
   EXPECT_NE(GetMenuState(MainWindowMenu(), CommandAlarmSettings, MF_BYCOMMAND), 0xFFFFFFFFu);
   snooze_alarm_three();
   auto cancel_any_dialog = [] {
@@ -202,9 +202,14 @@ TEST_P(EveryFlavourTest, CancelledSettingsKeepTheStateAndAlarmSettingsEndTheSnoo
   }
   run_steps({cancel_any_dialog});
   command(CommandAlarmSettings);
-  EXPECT_EQ(SnoozePending, 0);
+  EXPECT_EQ(SnoozePending, 1);
   EXPECT_EQ(open_dialog(), nullptr);
   EXPECT_EQ(pending_start(u"/ID:2"), AlarmThreeSnoozed) << "the dialog re-arms only on OK";
+  // With the snooze cancelled the alarm settings leave no command to cancel it.
+  command(CommandCancelSnooze);
+  run_steps({cancel_any_dialog});
+  command(CommandAlarmSettings);
+  EXPECT_EQ(SnoozePending, 0);
 }
 
 // End countdown leaves countdown mode, removes its notification and saves Countdown 0.
@@ -448,10 +453,11 @@ TEST_F(MainCommandsTest, TextLinesTakeTheClocksColourOnBlack) {
 // Turning the screen to a new class builds the face for it; another setting change, or a
 // size within the class, leaves everything as it is.
 TEST_F(MainCommandsTest, RotationRebuildsTheFaceOnlyForANewScreenClass) {
-  HBITMAP portrait_background = ClockFace.BackgroundBitmap;
   display::resize_screen(320, 240);
   device_.set_property("screen_width", "320");
   device_.set_property("screen_height", "240");
+  // The window's new width has centred the portrait face in it already.
+  HBITMAP portrait_background = ClockFace.BackgroundBitmap;
   SendMessageW(MainWindow, WM_SETTINGCHANGE, 0, 0);
   EXPECT_EQ(ScreenClass, 1) << "only SETTINGCHANGE_RESET rotates";
   EXPECT_EQ(ClockFace.BackgroundBitmap, portrait_background);

@@ -254,4 +254,36 @@ TEST(Sleep, LastsItsTimeThroughSignals) {
   EXPECT_GE(DWORD(GetTickCount() - ticks), 149u);  // tick granularity may round down once
 }
 
+// A UTC moment in the device zone: the offset of that moment, summer time or not, and the
+// units below a millisecond kept.
+TEST_F(DeviceClock, FileTimeToLocalFileTimeUsesTheOffsetOfThatMoment) {
+  device.set_property("time_zone", "Europe/Berlin");
+  struct Case {
+    const char* utc;
+    const char* local;
+  };
+  const Case cases[] = {{"2026-12-22T06:00:00.000", "2026-12-22T07:00:00.000"},
+                        {"2026-07-01T06:00:00.250", "2026-07-01T08:00:00.250"},
+                        // The change back to standard time in 2026 is at 01:00 UTC.
+                        {"2026-10-25T00:59:59.999", "2026-10-25T02:59:59.999"},
+                        {"2026-10-25T01:00:00.000", "2026-10-25T02:00:00.000"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utc);
+    SYSTEMTIME utc{};
+    ASSERT_TRUE(corv::parse_local_time(c.utc, utc));
+    FILETIME universal{};
+    ASSERT_TRUE(SystemTimeToFileTime(&utc, &universal));
+    universal.dwLowDateTime += 7;  // 700 ns
+    FILETIME local{};
+    ASSERT_TRUE(FileTimeToLocalFileTime(&universal, &local));
+    EXPECT_EQ(corv::filetime_to_int64(local) % 10000, 7);
+    SYSTEMTIME shown{};
+    ASSERT_TRUE(FileTimeToSystemTime(&local, &shown));
+    EXPECT_EQ(corv::format_local_time(shown), c.local);
+  }
+  FILETIME invalid{0, 0x80000000u};
+  FILETIME out{};
+  EXPECT_FALSE(FileTimeToLocalFileTime(&invalid, &out));
+}
+
 }  // namespace

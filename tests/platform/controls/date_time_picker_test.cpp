@@ -144,6 +144,50 @@ TEST_F(TimePickerTest, KeysPickAFieldAndChangeItWithWrapAround) {
   }
 }
 
+TEST_F(TimePickerTest, TypedDigitsSetTheFieldsAndMoveOn) {
+  struct Case {
+    const char* locale;
+    int hour;              // the start time is hour:05
+    std::u16string input;  // typed characters; arrows for the keys Left, Right and Up
+    const char* expected;
+    std::vector<std::string> notified;
+  };
+  const Case cases[] = {
+      // Typing with no field picked starts at the hour; two digits fill a field and move on.
+      {"ru-RU", 9, u"0745", "07:45", {"00:05", "07:05", "07:04", "07:45"}},
+      // A digit that no second one can follow completes its field at once.
+      {"ru-RU", 9, u"745", "07:45", {"07:05", "07:04", "07:45"}},
+      // Two digits beyond the field's range: the second starts the field again.
+      {"ru-RU", 9, u"25", "05:05", {"02:05", "05:05"}},
+      // A field picked with the keys takes the digits; on the last field they start it again.
+      {"ru-RU", 9, u"→→3012", "09:12", {"09:03", "09:30", "09:01", "09:12"}},
+      // An arrow between two digits forgets the first one.
+      {"ru-RU", 9, u"→1↑2", "02:05", {"01:05", "02:05", "02:05"}},
+      // 12-hour: the hour keeps its half of the day, and a first 0 waits for its second digit.
+      {"en-US", 21, u"12", "12:05", {"13:05", "12:05"}},
+      {"en-US", 21, u"09", "21:05", {"21:05"}},
+      // The AM/PM field and characters other than digits take nothing.
+      {"en-US", 21, u"←5", "21:05", {}},
+      {"ru-RU", 9, u"a:-", "09:05", {}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(std::string(row.locale) + " " + row.expected);
+    open_picker(row.locale, row.hour, 5);
+    notifications.clear();
+    for (char16_t character : row.input) {
+      if (character == u'←' || character == u'→' || character == u'↑') {
+        press(character == u'←' ? VK_LEFT : character == u'→' ? VK_RIGHT : VK_UP);
+      } else {
+        SendMessageW(dialog_, WM_CHAR, character, 1);
+      }
+    }
+    EXPECT_EQ(hh_mm(shown()), row.expected);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), PickerId);
+    EXPECT_EQ(changes(), row.notified);
+    DestroyWindow(dialog_);
+  }
+}
+
 TEST_F(TimePickerTest, ThePickedFieldIsHighlightedInPictureOrder) {
   HWND picker = open_picker("en-US", 9, 5);
   RECT client{};
