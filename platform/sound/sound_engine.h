@@ -26,7 +26,9 @@
 //   output has stopped mixing (closing a stalled device would wait as long as it stalls).
 // - Latency: a stream is put on its channel, at the output's rate, before the output starts,
 //   so the first block carries it; after a beep the output stays open for the ring that
-//   follows a second later, with blocks of about 10 ms, the longest the joining ring waits.
+//   follows a second later, with blocks of about 10 ms, the longest the joining ring waits
+//   (an output running with longer blocks is opened again for the beep). Elsewhere blocks
+//   are long, up to a tenth of a second: each block costs the audio thread a wake-up.
 // - The notifier thread (started with the first output, living as long as the process)
 //   calls end callbacks without any lock held, so a callback may sleep and may call every
 //   FSOUND function. It also closes the output when the mixer reports it drained, and while
@@ -136,6 +138,11 @@ class Engine {
   // Closes the SDL device alone, keeping SDL's audio and the channels, to open it again at
   // another rate. output_mutex_ held, mutex_ not held.
   void close_device_locked();
+  // The running output keeps mixing, so closing it returns at once (closing waits for the
+  // audio thread's block, and a stalled device would hold the caller as long as it
+  // stalls); one that has just opened is given a few blocks' time to show it. mutex_ held
+  // through `lock`, which the wait releases; device_ open.
+  bool mixing_locked(std::unique_lock<std::mutex>& lock);
   // Remembers that the output could not be opened, and logs why once. output_mutex_ held.
   void output_failed_locked(const std::string& request, const std::string& reason);
   void close_output_locked();  // output_mutex_ held, mutex_ not held
@@ -150,6 +157,7 @@ class Engine {
   uint32_t device_ = 0;             // the SDL audio device; 0 while the output is closed
   bool audio_initialised_ = false;  // SDL's audio subsystem is initialised
   bool fsound_open_ = false;        // between FSOUND_Init and FSOUND_Close
+  bool ring_blocks_ = false;        // the output was opened with the short blocks of a ring
   // The driver settings of the last failed opening of the output, and until when another
   // opening with the same settings fails without trying; empty after a success.
   std::string failed_request_;
