@@ -25,17 +25,6 @@ bool IsTimeChange(LPCWSTR command_line) {
                                      lstrcmpW(command_line, APP_RUN_AFTER_TZ_CHANGE) == 0);
 }
 
-// After a change of the time or the zone every alarm is due at a new moment.
-int RearmAfterTimeChange() {
-  LoadSettings();
-  if (!CreateAlarmTable()) return 0;
-  ResetAlarms();
-  LoadAlarms();
-  ArmAllAlarms(nullptr);
-  FreeAlarmTable();
-  return 0;
-}
-
 // Hands the event to the resident manager and stays a little, as the resident one starts
 // passing it on.
 int HandToResidentManager(HWND resident, int event_id, bool has_event) {
@@ -59,6 +48,18 @@ void RearmEverything(HWND owner) {
   SaveChimeHandle();
   // Once more, now that the chime's new handle is stored.
   RemoveOrphanedNotifications();
+}
+
+// After a change of the time or the zone every alarm, and the hourly chime, is due at a
+// new moment: a chime left at its old time would sound at once or hours late.
+int RearmAfterTimeChange() {
+  LoadSettings();
+  if (!CreateAlarmTable()) return 0;
+  ResetAlarms();
+  LoadAlarms();
+  RearmEverything(nullptr);
+  FreeAlarmTable();
+  return 0;
 }
 
 // The manager's own path is the one the notifications name.
