@@ -385,7 +385,10 @@ void UpdateClockFace() {
     ClockCache.Colon = 1;
   }
 
-  // 2.
+  // 2. One reading of the clock serves the digits and the date line, so the two never
+  // straddle a midnight.
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
   int hours = 0;
   int minutes = 0;
   if (OperatingMode == ModeCountdown) {
@@ -397,8 +400,6 @@ void UpdateClockFace() {
       ClockCache.Countdown = 0;
     }
   } else {
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
     hours = now.wHour;
     minutes = now.wMinute;
     if (!Settings._24HourTime) {
@@ -441,8 +442,7 @@ void UpdateClockFace() {
     return;
   }
   bool redraw_next_alarm = false;
-  SYSTEMTIME today{};
-  GetLocalTime(&today);
+  const SYSTEMTIME& today = now;
   if (today.wDay != ClockCache.Day || today.wDayOfWeek != ClockCache.DayOfWeek ||
       today.wMonth != ClockCache.Month) {
     ClockCache.Day = today.wDay;

@@ -13,6 +13,7 @@
 #include "base/graphical_session.h"
 #include "corv/datetime.h"
 #include "corv/locale_info.h"
+#include "display/changed_pixels.h"
 #include "display/screen_state.h"
 #include "gdi/gdi_objects.h"
 #include "gdi/raster.h"
@@ -85,10 +86,12 @@ void copy_piece(ScreenState& state, const Window& window, gdi::Surface& picture,
       gdi::offset(RECT{0, 0, picture.width(), picture.height()}, window.rect.left, window.rect.top);
   RECT part = gdi::intersection(gdi::intersection(piece, picture_on_screen), window.rect);
   if (gdi::is_empty(part)) return;
-  gdi::combine(state.surface->view(), part.left, part.top, picture.view(),
-               part.left - window.rect.left, part.top - window.rect.top, part.right - part.left,
-               part.bottom - part.top, gdi::Combine::copy);
-  state.surface->add_damage(part);
+  // Only the pixels that differ go to the host: a cell drawn again the same is not sent.
+  for (const RECT& changed :
+       copy_changed_pixels(*state.surface, part, picture, part.left - window.rect.left,
+                           part.top - window.rect.top)) {
+    state.surface->add_damage(changed);
+  }
 }
 
 // A rectangle (picture coordinates) a top-level window drew: the parts no window in front
@@ -106,10 +109,22 @@ void compose_window_damage(ScreenState& state, const Window& window, gdi::Surfac
   for (const RECT& piece : pieces) copy_piece(state, window, picture, piece);
 }
 
+// The frontmost visible top-level window; null for none. Asked at every flush, so it
+// makes no list.
+const Window* front_window() {
+  for (HWND handle : window::window_table().top_level) {
+    const Window* window = find_window(handle);
+    if (window != nullptr && !window->destroying && (window->style & WS_VISIBLE) != 0) {
+      return window;
+    }
+  }
+  return nullptr;
+}
+
 std::u16string front_title(HWND* front) {
-  std::vector<Window*> windows = visible_top_levels();
-  *front = windows.empty() ? nullptr : windows.front()->handle;
-  return windows.empty() ? std::u16string() : windows.front()->title;
+  const Window* window = front_window();
+  *front = window != nullptr ? window->handle : nullptr;
+  return window != nullptr ? window->title : std::u16string();
 }
 
 HFONT title_font(ScreenState& state) {
@@ -172,8 +187,10 @@ std::u16string current_time_text() {
 // Bars show the front window's title, the time and the front window's soft keys; each is
 // drawn again only when what it shows changed.
 void refresh_bars(ScreenState& state) {
-  HWND front = nullptr;
-  std::u16string title = front_title(&front);
+  const Window* front_shown = front_window();
+  HWND front = front_shown != nullptr ? front_shown->handle : nullptr;
+  static const std::u16string no_title;
+  const std::u16string& title = front_shown != nullptr ? front_shown->title : no_title;
   if (state.time_stale) {
     state.time_stale = false;
     std::u16string time = current_time_text();

@@ -148,8 +148,8 @@ class SdlBackend : public Backend {
     screen_ = &surface;
     if (presenter_ != nullptr && !present_in_strips(surface, rectangles)) presenter_.reset();
     if (presenter_ == nullptr) present_on_window_surface(surface, rectangles);
-    // Presenting read what the server sent meanwhile; the descriptor will not tell.
-    if (take_events() && wake_ >= 0) {
+    // Presenting may have read what the server sent meanwhile; the descriptor will not tell.
+    if (input_may_wait() && take_events() && wake_ >= 0) {
       uint64_t one = 1;
       (void)::write(wake_, &one, sizeof one);
     }
@@ -174,6 +174,7 @@ class SdlBackend : public Backend {
   }
 
   void inhibit_screensaver(bool inhibit) override {
+    keeping_screen_on_ = inhibit;
     if (inhibit) {
       SDL_DisableScreenSaver();
     } else {
@@ -330,6 +331,15 @@ class SdlBackend : public Backend {
            (uint32_t{brightness_[(xrgb >> 8) & 0xFF]} << 8) | brightness_[xrgb & 0xFF];
   }
 
+  // Whether input may wait unseen after a present. SDL's window surface reads the
+  // server's answers, and while the screen saver is kept away SDL's event pump is what
+  // resets it: both pump after every present. The X presenter only writes, and Xlib tells
+  // without pumping SDL whether it read anything meanwhile.
+  bool input_may_wait() const {
+    if (presenter_ == nullptr || keeping_screen_on_) return true;
+    return presenter_->events_waiting() || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+
   // True when it delivered input.
   bool take_events() {
     if (taking_events_) return false;
@@ -465,6 +475,7 @@ class SdlBackend : public Backend {
   int wake_ = -1;  // eventfd: makes the loop look at its queue again
   bool presenting_whole_ = false;
   bool taking_events_ = false;
+  bool keeping_screen_on_ = false;           // the host's screen saver is held off
   SDL_Cursor* busy_cursor_ = nullptr;        // the host's busy pointer, made when first shown
   std::unique_ptr<X11Presenter> presenter_;  // null: SDL's window surface presents
 };

@@ -62,6 +62,8 @@ class XImagePresenter : public X11Presenter {
   // Sent, not waited for: the server's reply would be the wait we are here to avoid.
   void flush() override { XFlush(display_); }
 
+  bool events_waiting() override { return XEventsQueued(display_, QueuedAfterReading) > 0; }
+
  private:
   // Forgets the strip's shape; the buffer stays for the next one.
   void release_shape() {

@@ -31,6 +31,9 @@ class X11Presenter {
   virtual void put(int x, int y, int width, int rows) = 0;
   // Sends what was put to the server, without waiting for its answer.
   virtual void flush() = 0;
+  // Whether the X connection holds events that nobody has taken yet: those Xlib or xcb
+  // read while sending, or that wait on the socket. One read that does not block.
+  virtual bool events_waiting() = 0;
 };
 
 }  // namespace corv::display

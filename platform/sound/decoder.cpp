@@ -1,10 +1,12 @@
 #include "sound/decoder.h"
 
-#include <algorithm>
-#include <cmath>
-#include <numbers>
+#include <sys/stat.h>
 
-#include "sound/clamp_samples.h"
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <numbers>
 
 namespace corv::sound {
 namespace {
@@ -30,9 +32,69 @@ FileKind kind_of(int format) {
   }
 }
 
-SNDFILE* open_file(const std::filesystem::path& host_path, SF_INFO& info) {
+bool integer_pcm(int format) {
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// libsndfile reads MP3 and Ogg a few hundred bytes at a time, each a system call of its
+// own on a file it opens itself; through a buffered stdio file those reads are copies out
+// of one read of this size.
+constexpr size_t kReadBuffer = 64 * 1024;
+
+sf_count_t source_length(void* source) {
+  struct stat status {};
+  return ::fstat(::fileno(static_cast<std::FILE*>(source)), &status) == 0 ? status.st_size : -1;
+}
+
+sf_count_t source_seek(sf_count_t offset, int whence, void* source) {
+  auto* file = static_cast<std::FILE*>(source);
+  return ::fseeko(file, offset, whence) == 0 ? ::ftello(file) : -1;
+}
+
+sf_count_t source_read(void* bytes, sf_count_t count, void* source) {
+  return static_cast<sf_count_t>(
+      std::fread(bytes, 1, static_cast<size_t>(count), static_cast<std::FILE*>(source)));
+}
+
+sf_count_t source_write(const void*, sf_count_t, void*) { return 0; }  // read only
+
+sf_count_t source_tell(void* source) { return ::ftello(static_cast<std::FILE*>(source)); }
+
+// Opens the file for decoding, read through `source`; null (and `error` says why) when it
+// does not open. close_file() closes both.
+SNDFILE* open_file(const std::filesystem::path& host_path, SF_INFO& info, std::FILE*& source,
+                   std::string& error) {
   info = SF_INFO{};
-  return sf_open(host_path.c_str(), SFM_READ, &info);
+  source = std::fopen(host_path.c_str(), "rbe");  // e: not inherited by started programs
+  if (source == nullptr) {
+    error = std::strerror(errno);
+    return nullptr;
+  }
+  std::setvbuf(source, nullptr, _IOFBF, kReadBuffer);
+  SF_VIRTUAL_IO io{&source_length, &source_seek, &source_read, &source_write, &source_tell};
+  SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, source);
+  if (file == nullptr) {
+    error = std::string("libsndfile: ") + sf_strerror(nullptr);
+    std::fclose(source);
+    source = nullptr;
+  }
+  return file;
+}
+
+void close_file(SNDFILE*& file, std::FILE*& source) {
+  if (file != nullptr) sf_close(file);
+  if (source != nullptr) std::fclose(source);
+  file = nullptr;
+  source = nullptr;
 }
 
 }  // namespace
@@ -41,11 +103,9 @@ std::unique_ptr<FileDecoder> FileDecoder::open(const std::filesystem::path& host
                                                std::string& refusal) {
   refusal.clear();
   SF_INFO info{};
-  SNDFILE* file = open_file(host_path, info);
-  if (file == nullptr) {
-    refusal = std::string("libsndfile: ") + sf_strerror(nullptr);
-    return nullptr;
-  }
+  std::FILE* source = nullptr;
+  SNDFILE* file = open_file(host_path, info, source, refusal);
+  if (file == nullptr) return nullptr;
   FileKind kind = kind_of(info.format);
   if (kind == FileKind::other) {
     refusal = "not WAV, Ogg Vorbis or MP3 (format " + std::to_string(info.format) + ")";
@@ -55,10 +115,10 @@ std::unique_ptr<FileDecoder> FileDecoder::open(const std::filesystem::path& host
     refusal = "a rate of " + std::to_string(info.samplerate) + " Hz";
   }
   if (!refusal.empty()) {
-    sf_close(file);
+    close_file(file, source);
     return nullptr;
   }
-  std::unique_ptr<FileDecoder> decoder(new FileDecoder(host_path, file, info, kind));
+  std::unique_ptr<FileDecoder> decoder(new FileDecoder(host_path, file, source, info, kind));
   refusal = decoder->first_look();
   if (!refusal.empty()) return nullptr;
   return decoder;
@@ -104,33 +164,34 @@ std::string FileDecoder::first_look() {
   return {};
 }
 
-FileDecoder::FileDecoder(std::filesystem::path host_path, SNDFILE* file, const SF_INFO& info,
-                         FileKind kind)
-    : host_path_(std::move(host_path)), file_(file), info_(info), kind_(kind) {}
+FileDecoder::FileDecoder(std::filesystem::path host_path, SNDFILE* file, std::FILE* source,
+                         const SF_INFO& info, FileKind kind)
+    : host_path_(std::move(host_path)),
+      file_(file),
+      source_(source),
+      info_(info),
+      kind_(kind),
+      integer_samples_(integer_pcm(info.format)) {}
 
-FileDecoder::~FileDecoder() {
-  if (file_ != nullptr) sf_close(file_);
-}
+FileDecoder::~FileDecoder() { close_file(file_, source_); }
 
 size_t FileDecoder::read(float* samples, size_t frames) {
   if (file_ == nullptr) return 0;
   sf_count_t got = sf_readf_float(file_, samples, static_cast<sf_count_t>(frames));
-  if (got <= 0) return 0;
-  clamp_samples(samples, static_cast<size_t>(got) * static_cast<size_t>(info_.channels));
-  return static_cast<size_t>(got);
+  return got > 0 ? static_cast<size_t>(got) : 0;
 }
 
 bool FileDecoder::rewind() {
   if (file_ != nullptr && sf_seek(file_, 0, SEEK_SET) == 0) return true;
   // Some decoders cannot seek (or seek only roughly); opening the file again always starts
   // at its first frame.
-  if (file_ != nullptr) sf_close(file_);
+  close_file(file_, source_);
   SF_INFO info{};
-  file_ = open_file(host_path_, info);
+  std::string error;
+  file_ = open_file(host_path_, info, source_, error);
   if (file_ != nullptr &&
       (info.channels != info_.channels || info.samplerate != info_.samplerate)) {
-    sf_close(file_);
-    file_ = nullptr;
+    close_file(file_, source_);
   }
   return file_ != nullptr;
 }

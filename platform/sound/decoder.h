@@ -1,10 +1,12 @@
 // Sources of sound for the engine's streams: files decoded by libsndfile (WAV, Ogg Vorbis,
 // MP3) and tones computed on the spot (the beep). A decoder hands out interleaved float
-// frames at its own rate and channel count, clamped to [-1, 1].
+// frames at its own rate and channel count, as decoded: the stream clamps those of a decoder
+// whose samples may leave full scale.
 #pragma once
 
 #include <sndfile.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,6 +24,8 @@ class Decoder {
   virtual size_t read(float* samples, size_t frames) = 0;
   // Back to the first frame; false when that is impossible (the stream then ends).
   virtual bool rewind() = 0;
+  // Every sample it gives is within [-1, 1] and a number, so nothing needs clamping.
+  virtual bool within_full_scale() const { return false; }
 };
 
 // Major formats the engine plays, from libsndfile's format word.
@@ -51,17 +55,23 @@ class FileDecoder final : public Decoder {
   FileKind kind() const { return kind_; }
   size_t read(float* samples, size_t frames) override;
   bool rewind() override;
+  bool within_full_scale() const override { return integer_samples_; }
 
  private:
-  FileDecoder(std::filesystem::path host_path, SNDFILE* file, const SF_INFO& info, FileKind kind);
+  FileDecoder(std::filesystem::path host_path, SNDFILE* file, std::FILE* source,
+              const SF_INFO& info, FileKind kind);
   // Decodes the start of the file as the first look above demands, then goes back to the
   // first frame; empty when the file may play, else why not.
   std::string first_look();
 
   std::filesystem::path host_path_;  // for reopening when a seek back fails
   SNDFILE* file_;                    // null after a failed reopen: reads give the end
+  std::FILE* source_;                // the buffered file it reads, null with it
   SF_INFO info_;
   FileKind kind_;
+  // The file holds integer PCM, which libsndfile scales into [-1, 1); float files, MP3 and
+  // Vorbis may overshoot.
+  bool integer_samples_;
 };
 
 // A short two-note chime, computed at the output rate: the device's beep.
@@ -75,6 +85,7 @@ class BeepDecoder final : public Decoder {
     position_ = 0;
     return true;
   }
+  bool within_full_scale() const override { return true; }
 
  private:
   int rate_;

@@ -26,11 +26,11 @@ namespace {
 // The rate asked for when the driver does not tell its own (the disk and dummy drivers).
 constexpr int kFallbackRate = 48000;
 // The longest output block. Every block costs the audio thread a wake-up, a write and a
-// lock, so blocks are long (2048 frames at 44.1 and 48 kHz, under 50 ms: a stop is heard
+// lock, so blocks are long (4096 frames at 44.1 and 48 kHz, under 0.1 s: a stop is heard
 // within two) where the first sound is on the first block anyway; a sound that joins a
-// running output waits for the block being played, so the output a beep opens for the
-// ring that follows has short blocks (512 frames).
-constexpr double kLongestBlockSeconds = 0.05;
+// running output waits for the block being played, so a beep, which a ring follows, has
+// the output run with short blocks (512 frames).
+constexpr double kLongestBlockSeconds = 0.1;
 constexpr double kLongestBlockSecondsBeforeRing = 0.0125;
 constexpr auto kSettingsRefresh = std::chrono::milliseconds(250);
 // An output counts as mixing once it has mixed this many blocks and while its last block
@@ -160,6 +160,8 @@ bool Engine::start_output_locked(int wanted_rate, bool ring_follows) {
     output_running_ = true;
     silent_blocks_ = 0;
     drained_ = false;
+    ring_blocks_ = ring_follows;
+    reblock_ = false;
     start_notifier = !notifier_started_;
     notifier_started_ = true;
     last_mix_at_ = {};
@@ -228,6 +230,15 @@ void Engine::close_device_locked() {
   output_running_ = false;
 }
 
+bool Engine::mixing_locked(std::unique_lock<std::mutex>& lock) {
+  if (blocks_mixed_ < kBlocksShowingLife) {
+    mixing_started_.wait_until(lock, opened_at_ + kMixingIfWithin * block_seconds_,
+                               [&] { return blocks_mixed_ >= kBlocksShowingLife; });
+  }
+  return blocks_mixed_ >= kBlocksShowingLife &&
+         std::chrono::steady_clock::now() < last_mix_at_ + kMixingIfWithin * block_seconds_;
+}
+
 void Engine::close_output_locked() {
   // Also with the device already closed: FSOUND_Close then forgets the kept rate.
   close_device_locked();
@@ -259,6 +270,18 @@ void Engine::close_output_if_drained() {
   if (drained) close_output_locked();
 }
 
+void Engine::open_with_ring_blocks() {
+  std::lock_guard output_lock(output_mutex_);
+  {
+    std::unique_lock lock(mutex_);
+    // Something may have started since the mixer asked; a stalled output is left alone.
+    if (device_ == 0 || ring_blocks_ || sounding_locked() || !mixing_locked(lock)) return;
+  }
+  close_device_locked();
+  // Failing, the output stays closed, as after a drain: the ring's play opens it again.
+  start_output_locked(0, true);
+}
+
 bool Engine::sounding_locked() const {
   return std::any_of(channels_.begin(), channels_.end(),
                      [](const Channel& channel) { return channel.stream && !channel.paused; });
@@ -271,7 +294,6 @@ void Engine::audio_callback(void* engine, uint8_t* bytes, int length) {
 
 void Engine::mix(float* out, size_t frames) {
   audio_thread_ = std::this_thread::get_id();
-  std::fill(out, out + 2 * frames, 0.0f);
   const bool muted = muted_.load();
   const float left = muted ? 0.0f : gain_left_.load();
   const float right = muted ? 0.0f : gain_right_.load();
@@ -284,8 +306,14 @@ void Engine::mix(float* out, size_t frames) {
     if (++blocks_mixed_ == kBlocksShowingLife) mixing_started_.notify_all();
     if (sounding_locked()) {
       silent_blocks_ = 0;
-    } else if (silent_blocks_ < kDrainBlocks && last_mix_at_ >= keep_output_until_ &&
-               ++silent_blocks_ == kDrainBlocks) {
+    } else if (last_mix_at_ < keep_output_until_) {
+      // A ring follows the beep: an output with long blocks is opened again with short ones
+      // now that nothing sounds, so that the ring waits for a short block only.
+      if (!ring_blocks_ && !reblock_) {
+        reblock_ = true;
+        wake_notifier = true;
+      }
+    } else if (silent_blocks_ < kDrainBlocks && ++silent_blocks_ == kDrainBlocks) {
       // The block that held the last samples has been followed by enough silence to push
       // it through SDL's and the sound server's buffers.
       drained_ = true;
@@ -295,7 +323,9 @@ void Engine::mix(float* out, size_t frames) {
       Channel& channel = channels_[index];
       if (!channel.stream || channel.paused) continue;
       Stream& stream = *channel.stream;
-      stream.render(out, frames, left, right);
+      // The first channel writes the block, the others add to it.
+      const size_t rendered = stream.render(out, frames, left, right, mixed == 0);
+      if (mixed == 0) std::fill(out + 2 * rendered, out + 2 * frames, 0.0f);
       ++mixed;
       converted = converted || stream.converts();
       if (!stream.ended()) continue;
@@ -308,7 +338,8 @@ void Engine::mix(float* out, size_t frames) {
       wake_notifier = true;
     }
   }
-  // The decoders clamp their samples and the gains are at most 1: one unconverted channel
+  if (mixed == 0) std::fill(out, out + 2 * frames, 0.0f);
+  // The streams clamp what they decode and the gains are at most 1: one unconverted channel
   // stays within full scale by itself.
   if (mixed > 1 || converted) clamp_samples(out, 2 * frames);
   if (wake_notifier) notice_ready_.notify_one();
@@ -320,7 +351,9 @@ void Engine::notifier_loop() {
   auto next_refresh = std::chrono::steady_clock::now() + kSettingsRefresh;
   std::unique_lock lock(mutex_);
   for (;;) {
-    auto has_work = [this] { return !notices_.empty() || !retired_.empty() || drained_; };
+    auto has_work = [this] {
+      return !notices_.empty() || !retired_.empty() || drained_ || reblock_;
+    };
     if (output_running_) {
       notice_ready_.wait_until(lock, next_refresh, [&] { return has_work() || !output_running_; });
     } else {
@@ -337,12 +370,14 @@ void Engine::notifier_loop() {
       notices_.pop_front();
     }
     const bool drained = std::exchange(drained_, false);
+    const bool reblock = std::exchange(reblock_, false);
     const bool refresh = output_running_ && std::chrono::steady_clock::now() >= next_refresh;
     lock.unlock();
     freed.clear();
     // An end callback that plays again keeps the output running.
     if (notice) deliver(*notice);
     if (drained) close_output_if_drained();
+    if (reblock) open_with_ring_blocks();
     if (refresh) {
       refresh_settings();
       next_refresh = std::chrono::steady_clock::now() + kSettingsRefresh;
@@ -512,17 +547,9 @@ int Engine::play(int channel, FSOUND_STREAM* handle) {
     {
       std::unique_lock lock(mutex_);
       std::shared_ptr<Stream> stream = fsound_open_ ? find(handle) : nullptr;
-      // Closing waits for the audio thread's block, so only an output that keeps mixing is
-      // reopened: a stalled device would hold the caller for as long as it stalls. An output
-      // that has just opened is given a few blocks' time to show that it mixes.
-      if (stream && device_ != 0 && blocks_mixed_ < kBlocksShowingLife) {
-        mixing_started_.wait_until(lock, opened_at_ + kMixingIfWithin * block_seconds_,
-                                   [&] { return blocks_mixed_ >= kBlocksShowingLife; });
-      }
+      const bool mixing = stream && device_ != 0 && mixing_locked(lock);
       const auto now = std::chrono::steady_clock::now();
-      reopen = stream && device_ != 0 && output_rate_ != stream->rate() &&
-               now >= keep_output_until_ && blocks_mixed_ >= kBlocksShowingLife &&
-               now < last_mix_at_ + kMixingIfWithin * block_seconds_ &&
+      reopen = mixing && output_rate_ != stream->rate() && now >= keep_output_until_ &&
                std::none_of(channels_.begin(), channels_.end(), [&](const Channel& other) {
                  return other.stream && other.stream != stream && !other.paused;
                });
@@ -742,6 +769,9 @@ bool Engine::beep() {
   int rate = 0;
   {
     std::lock_guard output_lock(output_mutex_);
+    // An output already running with long blocks (sleep music stopped for the ring, and
+    // draining) is opened again with short ones once the beep has played and nothing
+    // sounds: see mix().
     if (!start_output_locked(0, true)) return false;
     std::lock_guard lock(mutex_);
     rate = output_rate_;

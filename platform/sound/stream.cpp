@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sound/clamp_samples.h"
+
 namespace corv::sound {
 namespace {
 
@@ -13,26 +15,38 @@ constexpr size_t kOutputBlockFrames = 8192;
 // broken, so that a converter that stalls can never hang the output.
 constexpr int kMostIdleRounds = 64;
 
-// Adds `frames` stereo frames of `source`, scaled per side, to `target`; four frames at a
-// time, which the compiler vectorises at -O2.
-void mix_scaled(float* __restrict target, const float* __restrict source, size_t frames,
+// Puts `frames` stereo frames of `source`, scaled per side, into `target`: added to what
+// it holds (kAdd) or in its place. Four frames at a time, which the compiler vectorises at
+// -O2.
+template <bool kAdd>
+void put_scaled(float* __restrict target, const float* __restrict source, size_t frames,
                 float gain_left, float gain_right) {
+  auto put = [](float& to, float value) { to = kAdd ? to + value : value; };
   size_t frame = 0;
   for (; frame + 4 <= frames; frame += 4) {
     float* __restrict to = target + 2 * frame;
     const float* __restrict from = source + 2 * frame;
-    to[0] += from[0] * gain_left;
-    to[1] += from[1] * gain_right;
-    to[2] += from[2] * gain_left;
-    to[3] += from[3] * gain_right;
-    to[4] += from[4] * gain_left;
-    to[5] += from[5] * gain_right;
-    to[6] += from[6] * gain_left;
-    to[7] += from[7] * gain_right;
+    put(to[0], from[0] * gain_left);
+    put(to[1], from[1] * gain_right);
+    put(to[2], from[2] * gain_left);
+    put(to[3], from[3] * gain_right);
+    put(to[4], from[4] * gain_left);
+    put(to[5], from[5] * gain_right);
+    put(to[6], from[6] * gain_left);
+    put(to[7], from[7] * gain_right);
   }
   for (; frame < frames; ++frame) {
-    target[2 * frame] += source[2 * frame] * gain_left;
-    target[2 * frame + 1] += source[2 * frame + 1] * gain_right;
+    put(target[2 * frame], source[2 * frame] * gain_left);
+    put(target[2 * frame + 1], source[2 * frame + 1] * gain_right);
+  }
+}
+
+// Scales `frames` stereo frames where they are; at full level there is nothing to do.
+void scale_in_place(float* samples, size_t frames, float gain_left, float gain_right) {
+  if (gain_left == 1.0f && gain_right == 1.0f) return;
+  for (size_t frame = 0; frame < frames; ++frame) {
+    samples[2 * frame] *= gain_left;
+    samples[2 * frame + 1] *= gain_right;
   }
 }
 
@@ -112,7 +126,7 @@ void Stream::restart() {
 
 size_t Stream::read_stereo(float* stereo, size_t frames) {
   const int channels = decoder_->channels();
-  frames = std::min(frames, kBlockFrames);
+  if (channels != 2) frames = std::min(frames, kBlockFrames);
   started_ = true;
   // A stereo decoder writes straight into the block; others go through decoded_.
   float* target = channels == 2 ? stereo : decoded_.data();
@@ -123,13 +137,15 @@ size_t Stream::read_stereo(float* stereo, size_t frames) {
     got = decoder_->read(target, frames);
     if (got > 0) ++loops_;
   }
-  if (channels == 2) return got;
-  for (size_t i = 0; i < got; ++i) {
-    const float* frame = &decoded_[i * static_cast<size_t>(channels)];
-    // Mono plays on both sides; of more channels the first two are the front pair.
-    stereo[2 * i] = frame[0];
-    stereo[2 * i + 1] = channels > 1 ? frame[1] : frame[0];
+  if (channels != 2) {
+    for (size_t i = 0; i < got; ++i) {
+      const float* frame = &decoded_[i * static_cast<size_t>(channels)];
+      // Mono plays on both sides; of more channels the first two are the front pair.
+      stereo[2 * i] = frame[0];
+      stereo[2 * i + 1] = channels > 1 ? frame[1] : frame[0];
+    }
   }
+  if (!decoder_->within_full_scale()) clamp_samples(stereo, 2 * got);
   return got;
 }
 
@@ -163,15 +179,33 @@ void Stream::produce() {
   ended_ = true;
 }
 
-size_t Stream::render(float* out, size_t frames, float gain_left, float gain_right) {
+size_t Stream::render(float* out, size_t frames, float gain_left, float gain_right, bool first) {
   size_t done = 0;
   while (done < frames && !ended_) {
+    float* target = out + 2 * done;
     if (output_used_ == output_count_) {
+      if (first && converter_ == nullptr) {
+        // Nothing is in `out` and nothing converts: the decoder writes there itself, which
+        // spares a buffer, a copy and the zeroing of the block.
+        const size_t got = read_stereo(target, frames - done);
+        if (got == 0) {
+          ended_ = true;
+        } else {
+          scale_in_place(target, got, gain_left, gain_right);
+          done += got;
+        }
+        continue;
+      }
       produce();
       continue;
     }
-    size_t count = std::min(frames - done, output_count_ - output_used_);
-    mix_scaled(out + 2 * done, output_.data() + 2 * output_used_, count, gain_left, gain_right);
+    const size_t count = std::min(frames - done, output_count_ - output_used_);
+    const float* source = output_.data() + 2 * output_used_;
+    if (first) {
+      put_scaled<false>(target, source, count, gain_left, gain_right);
+    } else {
+      put_scaled<true>(target, source, count, gain_left, gain_right);
+    }
     output_used_ += count;
     done += count;
   }

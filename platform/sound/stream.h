@@ -33,8 +33,11 @@ class Stream {
   bool set_output_rate(int output_rate);
 
   // Mixes up to `frames` stereo frames at the output rate into `out`, scaled by `gain`
-  // (left, right); returns how many it mixed. Fewer than asked: the stream has ended.
-  size_t render(float* out, size_t frames, float gain_left, float gain_right);
+  // (left, right); returns how many it mixed. Fewer than asked: the stream has ended. With
+  // `first`, `out` holds nothing yet: the stream writes its frames instead of adding them
+  // (decoding straight into `out` where it can), and leaves the frames after them as they
+  // were.
+  size_t render(float* out, size_t frames, float gain_left, float gain_right, bool first);
   // Back to the first frame, ready to play again.
   void restart();
   bool ended() const { return ended_; }
@@ -53,8 +56,9 @@ class Stream {
 
  private:
   Stream(std::unique_ptr<Decoder> decoder, bool loop);
-  // Reads the next block of decoder frames as stereo into `stereo`; 0 at the end of the
-  // sound (a looping stream starts again instead, unless it holds no frames at all).
+  // Reads the next frames of the decoder as stereo into `stereo`, clamped to full scale,
+  // up to `frames` (stereo decoders) or one block (others); 0 at the end of the sound (a
+  // looping stream starts again instead, unless it holds no frames at all).
   size_t read_stereo(float* stereo, size_t frames);
   // Makes the next block of output frames; sets ended_ when there are no more.
   void produce();

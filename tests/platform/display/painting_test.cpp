@@ -243,6 +243,36 @@ TEST_F(PaintingTest, OnlyWhatChangedIsPresented) {
   EXPECT_TRUE(same_rect(presented, RECT{50, 60 + TitleHeight, 53, 62 + TitleHeight}))
       << describe(presented);
 
+  // A cell drawn again whole, where only two dots in it differ (a blinking colon), presents
+  // the two dots; drawing it again the same presents nothing.
+  context = GetDC(window);
+  RECT cell{100, 40, 120, 150};
+  HBRUSH blue = CreateSolidBrush(Blue);
+  FillRect(context, &cell, blue);
+  ReleaseDC(window, context);
+  display::present_now();
+  for (int pass = 0; pass < 2; ++pass) {
+    uint64_t before = stats.presents;
+    context = GetDC(window);
+    FillRect(context, &cell, blue);
+    RECT dots[2] = {{106, 70, 114, 78}, {106, 110, 114, 118}};
+    for (const RECT& dot : dots) {
+      FillRect(context, &dot, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
+    ReleaseDC(window, context);
+    display::present_now();
+    if (pass == 1) {
+      EXPECT_EQ(stats.presents, before) << "a cell drawn again the same is not presented";
+      continue;
+    }
+    ASSERT_EQ(stats.last.size(), 2u);
+    EXPECT_TRUE(same_rect(stats.last[0], RECT{106, 70 + TitleHeight, 114, 78 + TitleHeight}))
+        << describe(stats.last[0]);
+    EXPECT_TRUE(same_rect(stats.last[1], RECT{106, 110 + TitleHeight, 114, 118 + TitleHeight}))
+        << describe(stats.last[1]);
+  }
+  DeleteObject(blue);
+
   // A posted WM_PAINT with nothing to paint draws nothing.
   uint64_t presents = stats.presents;
   PostMessageW(window, WM_PAINT, 0, 0);

@@ -4,6 +4,7 @@
 
 #include "corv/controls.h"
 #include "display/screen.h"
+#include "gdi/surface.h"
 #include "platform/display/display_fixture.h"
 
 namespace corv::testing {
@@ -108,7 +109,10 @@ TEST_F(StaticTest, TextInTheParentsColoursAndAChangeRedrawsOnlyTheControl) {
   RECT presented = bounds_of(display::present_stats().last);
   RECT line_on_screen{LinePlace.left, LinePlace.top + TitleHeight, LinePlace.right,
                       LinePlace.bottom + TitleHeight};
-  EXPECT_TRUE(same_rect(presented, line_on_screen)) << describe(presented);
+  // Only the text's pixels changed: what is presented lies inside the line.
+  EXPECT_FALSE(gdi::is_empty(presented));
+  EXPECT_TRUE(same_rect(gdi::intersection(presented, line_on_screen), presented))
+      << describe(presented);
 
   WCHAR text[32] = {};
   EXPECT_EQ(GetWindowTextW(coloured_, text, 32), 12);
