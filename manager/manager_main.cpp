@@ -79,6 +79,9 @@ void RegisterForTimeChanges() {
 }  // namespace
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR command_line, int) {
+  // The event's delay runs from here: waking the device and loading the alarms happen
+  // within it.
+  DWORD taken_tick = GetTickCount();
   int event_id = ParseAlarmEventArg(command_line);
 
   // 1. The hourly chime goes straight to the chime player.
@@ -118,7 +121,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR command_line, int) {
   // 7. An event goes on to the main program; without one, and with no main program to
   // keep them, the manager re-arms the alarms and the chime.
   if (has_event) {
-    ForwardEventToMain(event_id);
+    ForwardEventToMain(event_id, taken_tick);
   } else if (FindWindowW(MainWindowName, MainWindowName) == nullptr) {
     RearmEverything(window);
   }
