@@ -50,15 +50,21 @@ void RearmEverything(HWND owner) {
   RemoveOrphanedNotifications();
 }
 
-// After a change of the time or the zone every alarm, and the hourly chime, is due at a
-// new moment: a chime left at its old time would sound at once or hours late.
+// After a change of the time or the zone every alarm, the hourly chime and the countdown's
+// end are due at a new local time: left as they were, a chime would sound at once or hours
+// late, and a countdown would end early or late by the change of the zone.
 int RearmAfterTimeChange() {
   LoadSettings();
   if (!CreateAlarmTable()) return 0;
   ResetAlarms();
   LoadAlarms();
   RearmEverything(nullptr);
+  RearmCountdown();
   FreeAlarmTable();
+  // The main program reads the chime's new handle, so that it does not write back the old.
+  if (HWND main = FindWindowW(MainWindowName, MainWindowName)) {
+    PostMessageW(main, WM_CHIME_CHANGED, 0, 0);
+  }
   return 0;
 }
 

@@ -109,6 +109,22 @@ TEST_F(ClockChangeTest, TheChimeMovesToTheNextFullHourOfTheNewClock) {
     EXPECT_TRUE(wait_until([&] { return pending_start_of("/ID:255") == change.next_chime; }))
         << pending_start_of("/ID:255");
   }
+
+  // With the main program running, it learns the chime's new handle, so that its own save
+  // and re-arm as it ends keep the new notification rather than naming the old one.
+  DWORD main_program = start(kMainProgram, nullptr);
+  ASSERT_NE(main_program, 0u);
+  ASSERT_TRUE(wait_until([] { return FindWindowW(u"Corvane", u"Corvane") != nullptr; }));
+  size_t manager_runs = lines_of("process.exit", "Corvmgr").size();
+  ASSERT_EQ(corv({"tz", "set", "Europe/Moscow"}), 0);
+  ASSERT_TRUE(wait_until([&] { return lines_of("process.exit", "Corvmgr").size() > manager_runs; },
+                         std::chrono::seconds(15)));
+  EXPECT_TRUE(wait_until([] { return pending_start_of("/ID:255") == "2027-01-12T06:00:01.000"; }))
+      << pending_start_of("/ID:255");
+  PostMessageW(FindWindowW(u"Corvane", u"Corvane"), WM_CLOSE, 0, 0);
+  ASSERT_EQ(wait_for_exit(main_program), 0);
+  EXPECT_EQ(pending_start_of("/ID:255"), "2027-01-12T06:00:01.000");
+
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_TRUE(lines_of("notify.fire").empty()) << lines_of("notify.fire").front();
   EXPECT_TRUE(lines_of("process.main", "Chime").empty()) << "the chime sounded";
