@@ -9,6 +9,7 @@
 #include "corv/debug_output.h"
 #include "corv/shell_ui.h"
 #include "corv/text.h"
+#include "corv/wave_audio.h"
 
 namespace {
 
@@ -25,6 +26,10 @@ UINT RingLimitPeriod() {
 // The ring is silent because no sound output could be opened (a sound server not yet back
 // after a resume, a speaker not yet plugged in); the keep-awake tick tries again.
 bool RingAwaitsOutput = false;
+// The output plays but neither the ring's sound nor the built-in one decodes (a damaged
+// file, the decoders missing): the keep-awake tick beeps instead, so the ring is heard.
+bool RingBeepsInstead = false;
+constexpr UINT DefaultBeep = 0xFFFFFFFF;
 
 void NoteSilentRing(LPCWSTR reason) {
   WCHAR note[NoteCapacity];
@@ -41,10 +46,12 @@ void StopRingSound(bool alarm_volume) {
 
 void RetrySilentRing(LPCWSTR built_in_name, bool alarm_volume) {
   if (RingAwaitsOutput) StartRingSound(built_in_name, alarm_volume);
+  if (RingBeepsInstead) MessageBeep(DefaultBeep);
 }
 
 void OpenRingDialog(HWND dialog, UINT menu_bar) {
   RingAwaitsOutput = false;
+  RingBeepsInstead = false;
   InitFullScreenDialog(dialog, menu_bar);
   // Shown before the sound starts, so that nothing the sound does can keep it from view.
   ShowWindow(dialog, SW_SHOW);
@@ -88,6 +95,9 @@ void StartRingSound(LPCWSTR built_in_name, bool alarm_volume) {
     if (RingPlay(RingSoundPath, alarm_volume)) return;
     StopRingSound(alarm_volume);
   }
-  wnsprintfW(note, NoteCapacity, u"the sound %s cannot be played", builtIn);
-  NoteSilentRing(note);
+  wnsprintfW(note, NoteCapacity, u"The sound %s cannot be played either; the ring beeps instead.",
+             builtIn);
+  OutputDebugStringW(note);
+  RingBeepsInstead = true;
+  MessageBeep(DefaultBeep);
 }

@@ -27,5 +27,5 @@ void StartRingSound(LPCWSTR built_in_name, bool alarm_volume);
 // Stops the ring stream and closes it; with the alarm's volume, puts the device's back.
 void StopRingSound(bool alarm_volume);
 // On the keep-awake tick: a ring that is silent for want of a sound output tries again, so
-// that it sounds as soon as the output is back.
+// that it sounds as soon as the output is back; one whose sounds do not decode beeps.
 void RetrySilentRing(LPCWSTR built_in_name, bool alarm_volume);

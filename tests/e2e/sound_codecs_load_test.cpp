@@ -61,9 +61,9 @@ TEST_F(SoundCodecsLoadTest, TheClockMapsNoDecodersAndARingLoadsThemAfterItsBeep)
   ASSERT_TRUE(wait_until([this] { return !lines_of("dialog.end", "Corvane").empty(); }));
 }
 
-// Without the module no file decodes, and the ring fails as it does without a sound
-// output: its dialog still opens on time, and the log says why it is silent.
-TEST_F(SoundCodecsLoadTest, WithoutTheModuleTheRingStillOpensOnTimeAndTheLogSaysWhy) {
+// Without the module no file decodes: the ring's dialog still opens on time, the ring
+// beeps every two seconds instead of its sound, and the log says why.
+TEST_F(SoundCodecsLoadTest, WithoutTheModuleTheRingOpensOnTimeAndBeeps) {
   corv({"stop"});
   std::filesystem::remove(device_.folder() / "bin" / "corv-sound-codecs.so");
   device_.set_property("host_programs", (device_.folder() / "no-build").string());
@@ -84,14 +84,17 @@ TEST_F(SoundCodecsLoadTest, WithoutTheModuleTheRingStillOpensOnTimeAndTheLogSays
   ASSERT_FALSE(shown.empty());
   EXPECT_LT(log_time_ms(shown) - log_time_ms(starts.front()), 3000);
   EXPECT_FALSE(lines_of("sound.codecs.unavailable", "Corvane").empty());
-  EXPECT_FALSE(lines_of("sound.beep", "Corvane").empty());
+  // The beep before the ring, the ring's own at once, and one on each tick after.
+  EXPECT_TRUE(wait_until([this] { return lines_of("sound.beep", "Corvane").size() >= 4; },
+                         std::chrono::seconds(10)))
+      << lines_of("sound.beep", "Corvane").size() << " beeps";
   std::vector<std::string> opens = lines_of("sound.open", "Corvane");
   ASSERT_FALSE(opens.empty());
   EXPECT_NE(json_field(opens.front(), "detail").find("the sound decoders cannot be loaded"),
             std::string::npos);
   std::vector<std::string> notes = lines_of("debug", "Corvane");
   ASSERT_EQ(notes.size(), 1u);
-  EXPECT_NE(json_field(notes.front(), "text").find("The ring is silent"), std::string::npos);
+  EXPECT_NE(json_field(notes.front(), "text").find("the ring beeps instead"), std::string::npos);
   CommandRun run = run_device_command({"key", "F2"}, device_.folder());
   EXPECT_EQ(run.exit_code, 0) << run.error;
   ASSERT_TRUE(wait_until([this] { return !lines_of("dialog.end", "Corvane").empty(); }));
