@@ -244,9 +244,9 @@ bool HasPendingSnooze() {
 
 bool ScheduleCountdown(HWND owner) {
   // 1. and 2. Due CountdownTime minutes from now; the face counts down to 59 s later.
-  SYSTEMTIME due{};
-  GetLocalTime(&due);
-  AddToSystemTime(&due, static_cast<LONGLONG>(Settings.CountdownTime) * UnitsPerMinute);
+  Settings.CountdownDueUniversal =
+      UniversalNowUnits() + static_cast<LONGLONG>(Settings.CountdownTime) * UnitsPerMinute;
+  SYSTEMTIME due = LocalTimeOf(Settings.CountdownDueUniversal);
   FILETIME due_units{};
   SystemTimeToFileTime(&due, &due_units);
   Settings.CountdownFinish =
@@ -258,6 +258,23 @@ bool ScheduleCountdown(HWND owner) {
   if (Settings.CountdownHandle != 0) return true;
   ReportNotSet(owner);
   return false;
+}
+
+void RearmCountdown() {
+  if (!Settings.Countdown || Settings.CountdownHandle == 0 || Settings.CountdownDueUniversal == 0) {
+    return;
+  }
+  SYSTEMTIME due{};
+  if (Settings.CountdownDueUniversal > UniversalNowUnits()) {
+    due = LocalTimeOf(Settings.CountdownDueUniversal);
+  } else {
+    GetLocalTime(&due);
+  }
+  Trigger trigger;
+  FillTrigger(&trigger, CountdownEventId, due);
+  // Replacing keeps the handle that the other programs hold; one that has fired is left.
+  CeSetUserNotificationEx(AsNotification(Settings.CountdownHandle), &trigger.record,
+                          &trigger.notification);
 }
 
 void ClearCountdown() { RemoveNotification(&Settings.CountdownHandle); }

@@ -44,6 +44,9 @@ void DropAllSnoozes();
 // Whether any alarm has a snooze pending.
 bool HasPendingSnooze();
 bool ScheduleCountdown(HWND owner);
+// After a change of the time or the zone: the running countdown's notification, under the
+// same handle, ends at the moment it was due (at once when the clock has moved past it).
+void RearmCountdown();
 void ClearCountdown();
 bool ScheduleChime(HWND owner);
 void ClearChime();

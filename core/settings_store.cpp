@@ -21,6 +21,13 @@ void ReadCountdownFinish(HKEY key) {
   ReadNumber(key, u"CDFTHigh", &high);
   Settings.CountdownFinish.dwLowDateTime = low;
   Settings.CountdownFinish.dwHighDateTime = high;
+  auto universal = static_cast<ULONGLONG>(Settings.CountdownDueUniversal);
+  DWORD universal_low = static_cast<DWORD>(universal & 0xFFFFFFFFu);
+  DWORD universal_high = static_cast<DWORD>(universal >> 32);
+  ReadNumber(key, u"CDUTCLow", &universal_low);
+  ReadNumber(key, u"CDUTCHigh", &universal_high);
+  Settings.CountdownDueUniversal =
+      static_cast<LONGLONG>((static_cast<ULONGLONG>(universal_high) << 32) | universal_low);
 }
 
 void WriteChimeValues(HKEY key) {
@@ -34,6 +41,9 @@ void WriteCountdownValues(HKEY key) {
   WriteNumber(key, u"CountdownTime", Settings.CountdownTime);
   WriteNumber(key, u"CDFTLow", Settings.CountdownFinish.dwLowDateTime);
   WriteNumber(key, u"CDFTHigh", Settings.CountdownFinish.dwHighDateTime);
+  const auto universal = static_cast<ULONGLONG>(Settings.CountdownDueUniversal);
+  WriteNumber(key, u"CDUTCLow", static_cast<DWORD>(universal & 0xFFFFFFFFu));
+  WriteNumber(key, u"CDUTCHigh", static_cast<DWORD>(universal >> 32));
   WriteText(key, u"CountdownSound", Settings.CountdownSound);
   WriteNumber(key, u"CountdownHandle", Settings.CountdownHandle);
   WriteNumber(key, u"CountdownKeepAwake", Settings.CountdownKeepAwake ? 1 : 0);
@@ -68,6 +78,7 @@ void LoadSettingDefaults() {
   Settings.ChimeSound[0] = 0;
   Settings.Countdown = FALSE;
   Settings.CountdownFinish = FILETIME{0, 0};
+  Settings.CountdownDueUniversal = 0;
   Settings.CountdownSound[0] = 0;
   Settings.CountdownKeepAwake = FALSE;
   Settings.ShowITime = TRUE;

@@ -24,8 +24,11 @@ struct SettingsRecord {
   WCHAR ChimeSound[MAX_PATH];  // empty or "CBell.wav": the built-in chime
   DWORD ChimeHandle;
   BOOL Countdown;
-  DWORD CountdownTime;             // minutes
-  FILETIME CountdownFinish;        // local time: the countdown's due time plus 59 seconds
+  DWORD CountdownTime;       // minutes
+  FILETIME CountdownFinish;  // local time: the countdown's due time plus 59 seconds
+  // The countdown's due time as universal FILETIME units (CDUTCLow, CDUTCHigh), which a
+  // change of the zone or the clock leaves where it is; 0 when not known.
+  LONGLONG CountdownDueUniversal;
   WCHAR CountdownSound[MAX_PATH];  // empty or "CBuzzer.wav": the built-in sound
   DWORD CountdownHandle;
   BOOL CountdownKeepAwake;

@@ -2,6 +2,7 @@
 
 #include "core/schedule.h"
 #include "core/settings_store.h"
+#include "core/waits.h"
 #include "corv/datetime.h"
 #include "corv/files.h"
 #include "corv/process.h"
@@ -42,11 +43,15 @@ DWORD EventDelay(int event_id) {
   return event_id == CountdownEventId || event_id == ChimeEventId ? 1000 : 3000;
 }
 
-void LaunchMain(LPCWSTR command_line, bool delay, int event_id) {
+void WaitEventDelay(int event_id, DWORD taken_tick) {
+  SleepRestOf(EventDelay(event_id), taken_tick);
+}
+
+void LaunchMain(LPCWSTR command_line, bool delay, int event_id, DWORD taken_tick) {
   if (!InstallDirFound) LoadSettings();
   WCHAR path[MAX_PATH];
   ProgramPath(u"Corvane.exe", path);
-  if (delay) Sleep(EventDelay(event_id));
+  if (delay) WaitEventDelay(event_id, taken_tick);
   StartWithRetries(path, command_line);
 }
 

@@ -25,17 +25,6 @@ bool IsTimeChange(LPCWSTR command_line) {
                                      lstrcmpW(command_line, APP_RUN_AFTER_TZ_CHANGE) == 0);
 }
 
-// After a change of the time or the zone every alarm is due at a new moment.
-int RearmAfterTimeChange() {
-  LoadSettings();
-  if (!CreateAlarmTable()) return 0;
-  ResetAlarms();
-  LoadAlarms();
-  ArmAllAlarms(nullptr);
-  FreeAlarmTable();
-  return 0;
-}
-
 // Hands the event to the resident manager and stays a little, as the resident one starts
 // passing it on.
 int HandToResidentManager(HWND resident, int event_id, bool has_event) {
@@ -61,6 +50,24 @@ void RearmEverything(HWND owner) {
   RemoveOrphanedNotifications();
 }
 
+// After a change of the time or the zone every alarm, the hourly chime and the countdown's
+// end are due at a new local time: left as they were, a chime would sound at once or hours
+// late, and a countdown would end early or late by the change of the zone.
+int RearmAfterTimeChange() {
+  LoadSettings();
+  if (!CreateAlarmTable()) return 0;
+  ResetAlarms();
+  LoadAlarms();
+  RearmEverything(nullptr);
+  RearmCountdown();
+  FreeAlarmTable();
+  // The main program reads the chime's new handle, so that it does not write back the old.
+  if (HWND main = FindWindowW(MainWindowName, MainWindowName)) {
+    PostMessageW(main, WM_CHIME_CHANGED, 0, 0);
+  }
+  return 0;
+}
+
 // The manager's own path is the one the notifications name.
 void RegisterForTimeChanges() {
   if (!BuildManagerPath()) return;
@@ -72,6 +79,9 @@ void RegisterForTimeChanges() {
 }  // namespace
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR command_line, int) {
+  // The event's delay runs from here: waking the device and loading the alarms happen
+  // within it.
+  DWORD taken_tick = GetTickCount();
   int event_id = ParseAlarmEventArg(command_line);
 
   // 1. The hourly chime goes straight to the chime player.
@@ -111,7 +121,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR command_line, int) {
   // 7. An event goes on to the main program; without one, and with no main program to
   // keep them, the manager re-arms the alarms and the chime.
   if (has_event) {
-    ForwardEventToMain(event_id);
+    ForwardEventToMain(event_id, taken_tick);
   } else if (FindWindowW(MainWindowName, MainWindowName) == nullptr) {
     RearmEverything(window);
   }

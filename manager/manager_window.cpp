@@ -12,10 +12,10 @@ namespace {
 LRESULT CALLBACK ManagerWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_ALARM_EVENT:
-      ForwardEventToMain(static_cast<int>(wparam));
+      ForwardEventToMain(static_cast<int>(wparam), GetTickCount());
       return 0;
     case WM_LAUNCH_MAIN:
-      LaunchMain(nullptr, false, -1);
+      LaunchMain(nullptr, false, -1, GetTickCount());
       return 0;
     case WM_CLOSE:
       DestroyWindow(window);
@@ -30,15 +30,15 @@ LRESULT CALLBACK ManagerWindowProc(HWND window, UINT message, WPARAM wparam, LPA
 
 }  // namespace
 
-void ForwardEventToMain(int event_id) {
+void ForwardEventToMain(int event_id, DWORD taken_tick) {
   HWND main_window = FindWindowW(MainWindowName, MainWindowName);
   if (main_window == nullptr) {
     WCHAR command_line[EventArgumentsCapacity];
     FormatEventArguments(event_id, command_line);
-    LaunchMain(command_line, true, event_id);
+    LaunchMain(command_line, true, event_id, taken_tick);
     return;
   }
-  Sleep(EventDelay(event_id));
+  WaitEventDelay(event_id, taken_tick);
   // The low bit brings the main window's topmost owned window, a ringing dialog, to the
   // front with it, so a second event never covers a ring.
   SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(main_window) | 1));

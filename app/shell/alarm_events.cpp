@@ -11,6 +11,7 @@
 #include "core/program_messages.h"
 #include "core/schedule.h"
 #include "core/settings_store.h"
+#include "core/waits.h"
 #include "corv/text.h"
 #include "corv/wave_audio.h"
 
@@ -63,9 +64,11 @@ void RingAlarm(int id) {
   AlarmRinging = 1;
   MaxTimeReached = 0;
   RingingAlarmIndex = id;
-  // 4.
+  // 4. What the ring can do before it sounds is done within the second after the beep.
   MessageBeep(DefaultBeep);
-  Sleep(WaitAfterBeep);
+  DWORD beeped = GetTickCount();
+  PrepareRing();
+  SleepRestOf(WaitAfterBeep, beeped);
   // 5. to 7.
   SetWindowPos(MainWindow, HWND_TOP, 0, 0, 0, 0, NoMoveNoSize);
   SetSnoozePending(false);

@@ -145,13 +145,16 @@ void ComputeCells() {
 
 // Whole minutes to the countdown's finish, never below 0 (a finish already passed shows
 // 00:00) and never beyond what four digits can show.
+// Counted in universal time when the countdown's due moment is known, so that a change
+// of the zone does not move what is left.
 LONGLONG CountdownMinutesLeft() {
-  SYSTEMTIME now{};
-  GetLocalTime(&now);
-  FILETIME now_units{};
-  SystemTimeToFileTime(&now, &now_units);
-  LONGLONG minutes =
-      (FileTimeUnits(Settings.CountdownFinish) - FileTimeUnits(now_units)) / UnitsPerSecond / 60;
+  LONGLONG left = 0;
+  if (Settings.CountdownDueUniversal != 0) {
+    left = Settings.CountdownDueUniversal + 59 * UnitsPerSecond - UniversalNowUnits();
+  } else {
+    left = FileTimeUnits(Settings.CountdownFinish) - LocalNowUnits();
+  }
+  LONGLONG minutes = left / UnitsPerSecond / 60;
   if (minutes < 0) return 0;
   constexpr LONGLONG MostMinutes = 99 * 60 + 59;
   return minutes > MostMinutes ? MostMinutes : minutes;

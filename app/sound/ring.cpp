@@ -26,6 +26,13 @@ void RestoreVolumeAndProfile() {
   ForgetRingVolumeRecord();
 }
 
+// What the device was at before the ring, as RingPlay saves and records it.
+void SaveVolumeAndProfile() {
+  ProfileWasVibrate = IsOsVersion5 && SoundProfileIsVibrate() ? 1 : 0;
+  SavedWaveVolume = GetWaveVolume();
+  KeepRingVolumeRecord();
+}
+
 // Step 6 of RingPlay, and each repetition. The power-on report is dropped first, so that
 // the ringing dialog's next question covers only power-ons after this play.
 int PlayRing(FSOUND_STREAM* stream) {
@@ -61,9 +68,7 @@ bool RingPlay(LPCWSTR path, bool applyAlarmVolume) {
   // What it was before is recorded first, so that a crash during the ring cannot keep the
   // device at the alarm's level.
   if (ownVolume) {
-    ProfileWasVibrate = IsOsVersion5 && SoundProfileIsVibrate() ? 1 : 0;
-    SavedWaveVolume = GetWaveVolume();
-    KeepRingVolumeRecord();
+    SaveVolumeAndProfile();
     if (ProfileWasVibrate) SoundProfileSetOn();
     SetAlarmVolumeStep(AlarmTable[RingingAlarmIndex].Volume);
   }
@@ -91,6 +96,10 @@ bool RingPlay(LPCWSTR path, bool applyAlarmVolume) {
 
   // 6.
   return PlayRing(stream) >= 0;
+}
+
+void PrepareRing() {
+  if (RingsWithOwnVolume()) SaveVolumeAndProfile();
 }
 
 void RingStop() {

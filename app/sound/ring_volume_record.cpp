@@ -17,10 +17,17 @@ constexpr WCHAR WasVibrateName[] = u"ProfileWasVibrate";
 void KeepRingVolumeRecord() {
   HKEY key = OpenKeyCreating(HKEY_LOCAL_MACHINE, RecordKeyPath);
   if (key == nullptr) return;
-  WriteNumber(key, SavedVolumeName, SavedWaveVolume);
-  WriteNumber(key, WasVibrateName, ProfileWasVibrate);
-  // Flushed, so that the user's volume comes back after a power loss during the ring too.
-  RegFlushKey(key);
+  DWORD volume = 0;
+  DWORD wasVibrate = 0;
+  bool kept = ReadNumber(key, SavedVolumeName, &volume) &&
+              ReadNumber(key, WasVibrateName, &wasVibrate) && volume == SavedWaveVolume &&
+              wasVibrate == ProfileWasVibrate;
+  if (!kept) {
+    WriteNumber(key, SavedVolumeName, SavedWaveVolume);
+    WriteNumber(key, WasVibrateName, ProfileWasVibrate);
+    // Flushed, so that the user's volume comes back after a power loss during the ring too.
+    RegFlushKey(key);
+  }
   RegCloseKey(key);
 }
 

@@ -101,6 +101,10 @@ void CloseSoundSlot(std::atomic<FSOUND_STREAM*>& slot);
 // engine did not start (the caller's RingClose restores) or the file did not open in six
 // attempts, or in one when it does not decode (restored here). Shows no message.
 bool RingPlay(LPCWSTR path, bool applyAlarmVolume);
+// Within the wait before an alarm rings: keeps now the record of the volume and profile
+// that RingPlay with applyAlarmVolume keeps before it changes them, so that the ring's
+// start does not wait for the record's write and flush. Nothing is changed or played.
+void PrepareRing();
 // Sets RingStopping and stops RingStream; nothing on an empty slot.
 void RingStop();
 // Closes RingStream and removes the ring's user; with restoreVolume and an alarm with its
@@ -154,6 +158,7 @@ void SoundProfileSetVibrate();
 void SoundProfileSetOn();
 // The record of SavedWaveVolume and ProfileWasVibrate in the registry while a ring has the
 // device at its own level: kept before the level changes, forgotten once it is put back.
+// A record that holds these values already (PrepareRing kept it) is left as it is.
 void KeepRingVolumeRecord();
 void ForgetRingVolumeRecord();
 // At start-up: a record left by a ring that never ended (the program crashed) puts the

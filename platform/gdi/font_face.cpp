@@ -106,13 +106,21 @@ FontFace::FontFace(_TTF_Font* font, int em) : font_(font), em_(em) {
   ascent_ = TTF_FontAscent(font);
   descent_ = -TTF_FontDescent(font);
   average_width_ = advance(U'x');
-  // Metrics only: rendering every glyph here would slow the first paint.
+}
+
+int FontFace::max_width() {
+  if (max_width_ >= 0) return max_width_;
+  // Measured at the first question, not at the opening: loading the metrics of every
+  // printable character costs more than the rest of opening a face, and most faces are
+  // never asked.
+  max_width_ = 0;
   for (char32_t code = 0x20; code < 0x7F; ++code) {
     int min_x = 0, max_x = 0, min_y = 0, max_y = 0, glyph_advance = 0;
-    if (TTF_GlyphMetrics32(font, code, &min_x, &max_x, &min_y, &max_y, &glyph_advance) == 0) {
+    if (TTF_GlyphMetrics32(font_, code, &min_x, &max_x, &min_y, &max_y, &glyph_advance) == 0) {
       max_width_ = std::max(max_width_, glyph_advance);
     }
   }
+  return max_width_;
 }
 
 const Glyph& FontFace::glyph(char32_t code) {

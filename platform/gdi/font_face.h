@@ -37,7 +37,7 @@ class FontFace {
   int descent() const { return descent_; }
   int height() const { return ascent_ + descent_; }  // the line's cell
   int average_width() const { return average_width_; }
-  int max_width() const { return max_width_; }
+  int max_width();  // the widest printable ASCII character's advance, measured once
 
   // Rendered once, then kept. Control characters have no width and no ink.
   const Glyph& glyph(char32_t code);
@@ -49,7 +49,7 @@ class FontFace {
   int ascent_ = 0;
   int descent_ = 0;
   int average_width_ = 0;
-  int max_width_ = 0;
+  int max_width_ = -1;  // not measured yet
   std::unordered_map<char32_t, Glyph> glyphs_;
 };
 

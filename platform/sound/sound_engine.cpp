@@ -138,7 +138,6 @@ bool Engine::start_output_locked(int wanted_rate, bool ring_follows) {
   wanted.channels = 2;
   wanted.samples = block_frames(
       wanted.freq, ring_follows ? kLongestBlockSecondsBeforeRing : kLongestBlockSeconds);
-  ring_blocks_ = ring_follows;
   wanted.callback = &Engine::audio_callback;
   wanted.userdata = this;
   SDL_AudioSpec obtained{};
@@ -160,6 +159,8 @@ bool Engine::start_output_locked(int wanted_rate, bool ring_follows) {
     output_running_ = true;
     silent_blocks_ = 0;
     drained_ = false;
+    ring_blocks_ = ring_follows;
+    reblock_ = false;
     start_notifier = !notifier_started_;
     notifier_started_ = true;
     last_mix_at_ = {};
@@ -268,6 +269,18 @@ void Engine::close_output_if_drained() {
   if (drained) close_output_locked();
 }
 
+void Engine::open_with_ring_blocks() {
+  std::lock_guard output_lock(output_mutex_);
+  {
+    std::unique_lock lock(mutex_);
+    // Something may have started since the mixer asked; a stalled output is left alone.
+    if (device_ == 0 || ring_blocks_ || sounding_locked() || !mixing_locked(lock)) return;
+  }
+  close_device_locked();
+  // Failing, the output stays closed, as after a drain: the ring's play opens it again.
+  start_output_locked(0, true);
+}
+
 bool Engine::sounding_locked() const {
   return std::any_of(channels_.begin(), channels_.end(),
                      [](const Channel& channel) { return channel.stream && !channel.paused; });
@@ -292,8 +305,14 @@ void Engine::mix(float* out, size_t frames) {
     if (++blocks_mixed_ == kBlocksShowingLife) mixing_started_.notify_all();
     if (sounding_locked()) {
       silent_blocks_ = 0;
-    } else if (silent_blocks_ < kDrainBlocks && last_mix_at_ >= keep_output_until_ &&
-               ++silent_blocks_ == kDrainBlocks) {
+    } else if (last_mix_at_ < keep_output_until_) {
+      // A ring follows the beep: an output with long blocks is opened again with short ones
+      // now that nothing sounds, so that the ring waits for a short block only.
+      if (!ring_blocks_ && !reblock_) {
+        reblock_ = true;
+        wake_notifier = true;
+      }
+    } else if (silent_blocks_ < kDrainBlocks && ++silent_blocks_ == kDrainBlocks) {
       // The block that held the last samples has been followed by enough silence to push
       // it through SDL's and the sound server's buffers.
       drained_ = true;
@@ -331,7 +350,9 @@ void Engine::notifier_loop() {
   auto next_refresh = std::chrono::steady_clock::now() + kSettingsRefresh;
   std::unique_lock lock(mutex_);
   for (;;) {
-    auto has_work = [this] { return !notices_.empty() || !retired_.empty() || drained_; };
+    auto has_work = [this] {
+      return !notices_.empty() || !retired_.empty() || drained_ || reblock_;
+    };
     if (output_running_) {
       notice_ready_.wait_until(lock, next_refresh, [&] { return has_work() || !output_running_; });
     } else {
@@ -348,12 +369,14 @@ void Engine::notifier_loop() {
       notices_.pop_front();
     }
     const bool drained = std::exchange(drained_, false);
+    const bool reblock = std::exchange(reblock_, false);
     const bool refresh = output_running_ && std::chrono::steady_clock::now() >= next_refresh;
     lock.unlock();
     freed.clear();
     // An end callback that plays again keeps the output running.
     if (notice) deliver(*notice);
     if (drained) close_output_if_drained();
+    if (reblock) open_with_ring_blocks();
     if (refresh) {
       refresh_settings();
       next_refresh = std::chrono::steady_clock::now() + kSettingsRefresh;
@@ -744,15 +767,9 @@ bool Engine::beep() {
   int rate = 0;
   {
     std::lock_guard output_lock(output_mutex_);
-    // An output already running with long blocks (sleep music, or its drain) is opened
-    // again with short ones at the same rate, if it mixes; the streams on it go on from
-    // where they were.
-    bool reopen = false;
-    if (device_ != 0 && !ring_blocks_) {
-      std::unique_lock lock(mutex_);
-      reopen = mixing_locked(lock);
-    }
-    if (reopen) close_device_locked();
+    // An output already running with long blocks (sleep music stopped for the ring, and
+    // draining) is opened again with short ones once the beep has played and nothing
+    // sounds: see mix().
     if (!start_output_locked(0, true)) return false;
     std::lock_guard lock(mutex_);
     rate = output_rate_;

@@ -27,11 +27,13 @@
 // - Latency: a stream is put on its channel, at the output's rate, before the output starts,
 //   so the first block carries it; after a beep the output stays open for the ring that
 //   follows a second later, with blocks of about 10 ms, the longest the joining ring waits
-//   (an output running with longer blocks is opened again for the beep). Elsewhere blocks
-//   are long, up to a tenth of a second: each block costs the audio thread a wake-up.
+//   (an output running with longer blocks is opened again with short ones once nothing
+//   sounds after the beep). Elsewhere blocks are long, up to a tenth of a second: each
+//   block costs the audio thread a wake-up.
 // - The notifier thread (started with the first output, living as long as the process)
 //   calls end callbacks without any lock held, so a callback may sleep and may call every
-//   FSOUND function. It also closes the output when the mixer reports it drained, and while
+//   FSOUND function. It also closes the output when the mixer reports it drained (or opens
+//   it again with a ring's short blocks when the mixer asks, after a beep), and while
 //   the output runs it re-reads the volume and sound profile from device.conf, so a change
 //   made by another process of the device is heard within a quarter second. While nothing
 //   sounds it sleeps without a timeout; every play re-reads the settings itself.
@@ -148,6 +150,9 @@ class Engine {
   void close_output_locked();  // output_mutex_ held, mutex_ not held
   // Closes the output when the mixer has drained it and nothing has started since.
   void close_output_if_drained();
+  // Opens the running output again with the short blocks of a ring, at its rate, when
+  // nothing sounds on it and it mixes.
+  void open_with_ring_blocks();
   bool sounding_locked() const;  // some channel plays and is not paused; mutex_ held
   bool play_on_extra_channel(int channel, std::unique_ptr<Decoder> decoder,
                              const std::u16string& device_path, bool wait);
@@ -157,7 +162,6 @@ class Engine {
   uint32_t device_ = 0;             // the SDL audio device; 0 while the output is closed
   bool audio_initialised_ = false;  // SDL's audio subsystem is initialised
   bool fsound_open_ = false;        // between FSOUND_Init and FSOUND_Close
-  bool ring_blocks_ = false;        // the output was opened with the short blocks of a ring
   // The driver settings of the last failed opening of the output, and until when another
   // opening with the same settings fails without trying; empty after a success.
   std::string failed_request_;
@@ -172,6 +176,8 @@ class Engine {
   bool output_running_ = false;  // device_ is open
   int silent_blocks_ = 0;        // blocks mixed since one last had a channel sounding
   bool drained_ = false;         // the mixer asks the notifier to close the output
+  bool ring_blocks_ = false;     // the output was opened with the short blocks of a ring
+  bool reblock_ = false;         // the mixer asks the notifier for the short blocks
   std::chrono::steady_clock::time_point opened_at_{};    // the output's last opening
   std::chrono::steady_clock::time_point last_mix_at_{};  // the mixer's last block, if any
   uint64_t blocks_mixed_ = 0;                            // since the output's last opening

@@ -325,6 +325,44 @@ TEST_F(ScheduleTest, CountdownIsDueAfterItsMinutesAndShowsFiftyNineSecondsMore) 
   EXPECT_TRUE(Pending().empty());
 }
 
+// After a change of the zone or the clock the running countdown still ends at its moment,
+// under the handle the programs hold; one that is not running is left alone.
+TEST_F(ScheduleTest, RearmingTheCountdownKeepsItsMomentAndHandle) {
+  struct Case {
+    const char* what;
+    bool running;
+    const char* zone;  // the device's zone and clock when the re-arm runs
+    const char* now;
+    const char* pending;
+  };
+  const Case cases[] = {
+      {"the zone moved six hours east", true, "Asia/Tokyo", "2026-12-22T13:00:20.000",
+       "2026-12-22T13:30:20.000"},
+      {"the clock set forward, not past it", true, "Europe/Moscow", "2026-12-22T07:20:00.000",
+       "2026-12-22T07:30:20.000"},
+      {"the clock set past it", true, "Europe/Moscow", "2026-12-22T07:40:00.000",
+       "2026-12-22T07:40:00.000"},
+      {"no countdown running", false, "Asia/Tokyo", "2026-12-22T13:00:20.000",
+       "2026-12-22T07:30:20.000"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.what);
+    device_.set_property("time_zone", "Europe/Moscow");
+    PinClock("2026-12-22T07:00:20.000");
+    Settings.CountdownTime = 30;
+    ASSERT_TRUE(ScheduleCountdown(nullptr));
+    Settings.Countdown = row.running ? TRUE : FALSE;
+    const DWORD handle = Settings.CountdownHandle;
+
+    device_.set_property("time_zone", row.zone);
+    PinClock(row.now);
+    RearmCountdown();
+    EXPECT_EQ(Settings.CountdownHandle, handle);
+    EXPECT_EQ(PendingStart(handle), row.pending);
+    ClearCountdown();
+  }
+}
+
 TEST_F(ScheduleTest, FindNextAlarmPrefersTheEarliestThenTheLowerIndex) {
   PinClock("2026-12-22T06:00:00.000");
   SYSTEMTIME untouched{1999, 1, 0, 1, 0, 0, 0, 0};

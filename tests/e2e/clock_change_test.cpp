@@ -77,5 +77,58 @@ INSTANTIATE_TEST_SUITE_P(, ClockChangeTest,
                            return info.param.name;
                          });
 
+// The hourly chime follows the change too: one second past the next full hour of the new
+// clock, neither at once nor hours late.
+TEST_F(ClockChangeTest, TheChimeMovesToTheNextFullHourOfTheNewClock) {
+  device_.set_property("time_zone", "Europe/Moscow");
+  ASSERT_EQ(corv({"time", "set", "2027-01-12T06:20:00"}), 0);
+  ASSERT_EQ(corv({"reg", "set", "Software\\Marlstone\\Corvane", "Chime", "dword", "1"}), 0);
+  ASSERT_NE(CeRunAppAtEvent(kManagerProgram, NOTIFICATION_EVENT_TIME_CHANGE), FALSE);
+  ASSERT_NE(CeRunAppAtEvent(kManagerProgram, NOTIFICATION_EVENT_TZ_CHANGE), FALSE);
+  ASSERT_EQ(corv({"start", "Corvmgr", "AppRunAfterTimeChange"}), 0);
+  ASSERT_TRUE(wait_until([] { return pending_start_of("/ID:255") == "2027-01-12T07:00:01.000"; }))
+      << pending_start_of("/ID:255");
+
+  struct Change {
+    std::vector<std::string> command;
+    const char* next_chime;
+  };
+  const Change changes[] = {
+      {{"time", "set", "2027-01-12T08:59:58"}, "2027-01-12T09:00:01.000"},
+      {{"time", "set", "2027-01-12T05:30:00"}, "2027-01-12T06:00:01.000"},
+      // 05:30 in Moscow is 11:30 in Tokyo.
+      {{"tz", "set", "Asia/Tokyo"}, "2027-01-12T12:00:01.000"},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.command.back());
+    size_t manager_runs = lines_of("process.exit", "Corvmgr").size();
+    ASSERT_EQ(corv(change.command), 0);
+    ASSERT_TRUE(
+        wait_until([&] { return lines_of("process.exit", "Corvmgr").size() > manager_runs; },
+                   std::chrono::seconds(15)));
+    EXPECT_TRUE(wait_until([&] { return pending_start_of("/ID:255") == change.next_chime; }))
+        << pending_start_of("/ID:255");
+  }
+
+  // With the main program running, it learns the chime's new handle, so that its own save
+  // and re-arm as it ends keep the new notification rather than naming the old one.
+  DWORD main_program = start(kMainProgram, nullptr);
+  ASSERT_NE(main_program, 0u);
+  ASSERT_TRUE(wait_until([] { return FindWindowW(u"Corvane", u"Corvane") != nullptr; }));
+  size_t manager_runs = lines_of("process.exit", "Corvmgr").size();
+  ASSERT_EQ(corv({"tz", "set", "Europe/Moscow"}), 0);
+  ASSERT_TRUE(wait_until([&] { return lines_of("process.exit", "Corvmgr").size() > manager_runs; },
+                         std::chrono::seconds(15)));
+  EXPECT_TRUE(wait_until([] { return pending_start_of("/ID:255") == "2027-01-12T06:00:01.000"; }))
+      << pending_start_of("/ID:255");
+  PostMessageW(FindWindowW(u"Corvane", u"Corvane"), WM_CLOSE, 0, 0);
+  ASSERT_EQ(wait_for_exit(main_program), 0);
+  EXPECT_EQ(pending_start_of("/ID:255"), "2027-01-12T06:00:01.000");
+
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_TRUE(lines_of("notify.fire").empty()) << lines_of("notify.fire").front();
+  EXPECT_TRUE(lines_of("process.main", "Chime").empty()) << "the chime sounded";
+}
+
 }  // namespace
 }  // namespace corv::testing

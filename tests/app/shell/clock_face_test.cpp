@@ -13,6 +13,7 @@
 #include "app/shell/clock_layout.h"
 #include "app/shell/mode_controls.h"
 #include "app/shell/program_state.h"
+#include "core/schedule.h"
 #include "core/settings_store.h"
 #include "core/time_math.h"
 #include "corv/resources.h"
@@ -198,6 +199,25 @@ TEST_F(ClockFaceTest, CountdownShowsHoursAndMinutesLeft) {
     EXPECT_EQ(shows(countdown_strip(), BitmapCountdownPortrait), "")
         << row.what << ": the COUNTDOWN strip";
   }
+}
+
+// A change of the zone during a countdown leaves the minutes that are left as they were.
+TEST_F(ClockFaceTest, ACountdownKeepsWhatIsLeftAcrossAZoneChange) {
+  device_.set_property("time_zone", "Europe/Moscow");
+  start(Portrait, "2026-12-22T07:05:30.000");
+  Settings.CountdownTime = 90;
+  ASSERT_TRUE(ScheduleCountdown(MainWindow));
+  DestroyModeControls();
+  OperatingMode = ModeCountdown;
+  CreateModeControls();
+  repaint();
+  expect_digits({0, 1, 3, 0}, "in Moscow");
+  // Tokyo is six hours ahead: the same moment is 13:05:30 there.
+  device_.set_property("time_zone", "Asia/Tokyo");
+  set_time("2026-12-22T13:05:30.000");
+  repaint();
+  expect_digits({0, 1, 3, 0}, "in Tokyo");
+  ClearCountdown();
 }
 
 // ---- Tinting

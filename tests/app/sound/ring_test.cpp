@@ -10,6 +10,7 @@
 #include "app/sound/sound_layer_fixture.h"
 #include "base/unicode.h"
 #include "core/alarm_store.h"
+#include "core/registry_access.h"
 #include "corv/fsound.h"
 
 namespace corv::testing {
@@ -99,6 +100,63 @@ TEST_F(RingTest, AFileThatDoesNotOpenPutsTheVolumeBackAndReportsNothing) {
   EXPECT_EQ(SoundOpenCount, 0);
   EXPECT_EQ(GetWaveVolume(), kUserVolume);
   EXPECT_EQ(profile(), "vibrate");
+}
+
+// The record of the volume before the ring, as a restore after a crash would read it: the
+// saved word and the vibrate flag, or nothing.
+struct VolumeRecord {
+  bool present = false;
+  DWORD volume = 0;
+  DWORD was_vibrate = 0;
+};
+
+VolumeRecord ring_volume_record() {
+  VolumeRecord record;
+  HKEY key = OpenKeyExisting(HKEY_LOCAL_MACHINE, u"Software\\Marlstone\\Corvane");
+  if (key == nullptr) return record;
+  record.present = ReadNumber(key, u"SavedWaveVolume", &record.volume);
+  ReadNumber(key, u"ProfileWasVibrate", &record.was_vibrate);
+  RegCloseKey(key);
+  return record;
+}
+
+// The wait before a ring keeps the record early and changes nothing; a volume the user
+// changes after that is what the ring records and puts back, not the early one.
+TEST_F(RingTest, PreparingKeepsTheRecordEarlyAndTheRingRecordsWhatTheVolumeIsWhenItStarts) {
+  std::u16string tone = make_tone("ring.wav", 0.2);
+  device_.set_property("sound_profile", "vibrate");
+  device_.set_property("volume", "0x44443333");
+  IsOsVersion5 = 1;
+  RingingAlarmIndex = 3;
+  AlarmTable[3].UseSystemVol = FALSE;
+  AlarmTable[3].Volume = 5;
+
+  PrepareRing();
+  VolumeRecord early = ring_volume_record();
+  EXPECT_TRUE(early.present);
+  EXPECT_EQ(early.volume, kUserVolume);
+  EXPECT_EQ(early.was_vibrate, 1u);
+  EXPECT_EQ(GetWaveVolume(), kUserVolume);
+  EXPECT_EQ(profile(), "vibrate");
+  EXPECT_TRUE(log_lines("sound.open").empty());
+
+  device_.set_property("volume", "0x22221111");
+  ASSERT_TRUE(RingPlay(tone.c_str(), true));
+  VolumeRecord ringing = ring_volume_record();
+  EXPECT_TRUE(ringing.present);
+  EXPECT_EQ(ringing.volume, 0x22221111u);
+  EXPECT_EQ(ringing.was_vibrate, 1u);
+  EXPECT_EQ(GetWaveVolume(), 0x7FFFu);
+  RingStop();
+  RingClose(true);
+  EXPECT_EQ(GetWaveVolume(), 0x22221111u);
+  EXPECT_EQ(profile(), "vibrate");
+  EXPECT_FALSE(ring_volume_record().present);
+
+  // An alarm at the system volume keeps no record.
+  AlarmTable[3].UseSystemVol = TRUE;
+  PrepareRing();
+  EXPECT_FALSE(ring_volume_record().present);
 }
 
 }  // namespace
