@@ -1,6 +1,8 @@
 #include "base/device_config_limits.h"
 
 #include <unicode/locid.h>
+#include <unicode/uloc.h>
+#include <unicode/ures.h>
 
 #include <chrono>
 #include <cstdint>
@@ -32,15 +34,28 @@ bool is_known_locale(const std::string& tag) {
   UErrorCode status = U_ZERO_ERROR;
   icu::Locale wanted = icu::Locale::forLanguageTag(tag, status);
   if (U_FAILURE(status) || wanted.isBogus() || *wanted.getLanguage() == 0) return false;
-  int32_t count = 0;
-  const icu::Locale* available = icu::Locale::getAvailableLocales(count);
-  for (int32_t index = 0; index < count; ++index) {
-    if (std::string(available[index].getLanguage()) == wanted.getLanguage() &&
-        std::string(available[index].getCountry()) == wanted.getCountry()) {
-      return true;
+  // ICU's installed locales, read as names from its index: making a Locale of each of
+  // several hundred would run much of ICU at every start.
+  UResourceBundle* index = ures_openDirect(nullptr, "res_index", &status);
+  UResourceBundle* installed = ures_getByKey(index, "InstalledLocales", nullptr, &status);
+  bool found = false;
+  while (U_SUCCESS(status) && !found && ures_hasNext(installed)) {
+    UResourceBundle* item = ures_getNextResource(installed, nullptr, &status);
+    const char* name = U_SUCCESS(status) ? ures_getKey(item) : nullptr;
+    if (name != nullptr) {
+      char language[ULOC_LANG_CAPACITY] = {};
+      char country[ULOC_COUNTRY_CAPACITY] = {};
+      UErrorCode part_status = U_ZERO_ERROR;
+      uloc_getLanguage(name, language, sizeof language, &part_status);
+      uloc_getCountry(name, country, sizeof country, &part_status);
+      found = U_SUCCESS(part_status) && std::string(language) == wanted.getLanguage() &&
+              std::string(country) == wanted.getCountry();
     }
+    ures_close(item);
   }
-  return false;
+  ures_close(installed);
+  ures_close(index);
+  return found;
 }
 
 void apply_config_limits(DeviceConfig& config, RefusedValues& refused) {

@@ -16,6 +16,7 @@
 #include "corv/text.h"
 #include "files/device_path.h"
 #include "sound/clamp_samples.h"
+#include "sound/codecs.h"
 #include "sound/last_error.h"
 #include "sound/library_messages.h"
 
@@ -499,16 +500,16 @@ FSOUND_STREAM* Engine::open_stream(const char* path, unsigned int mode) {
     return refuse(FMOD_ERR_FILE_BAD, "cannot be read", device_path, std::strerror(errno));
   }
   std::string refusal;
-  std::unique_ptr<FileDecoder> decoder = FileDecoder::open(*host, refusal);
+  FileKind kind = FileKind::other;
+  std::unique_ptr<Decoder> decoder = open_sound_file(*host, refusal, kind);
   if (!decoder) {
     // The file's size beside the decoder's words, which may speak of a missing file.
     refusal += " (" + std::to_string(std::filesystem::file_size(*host, error)) + " bytes)";
     return refuse(FMOD_ERR_FILE_FORMAT, "not a sound the device plays", device_path, refusal);
   }
-  FileKind kind = decoder->kind();
   std::shared_ptr<Stream> stream =
       Stream::create(std::move(decoder), (mode & FSOUND_LOOP_NORMAL) != 0);
-  stream->tags = read_tag_fields(*host, kind);
+  stream->tags = sound_file_tags(*host, kind);
   stream->device_path = device_path;
   uintptr_t id = 0;
   {
@@ -742,7 +743,8 @@ bool Engine::play_on_extra_channel(int channel, std::unique_ptr<Decoder> decoder
 bool Engine::play_once(const std::u16string& device_path, bool wait) {
   std::optional<std::filesystem::path> host = host_path_for(device_path);
   std::string refusal = "no such file";
-  std::unique_ptr<FileDecoder> decoder = host ? FileDecoder::open(*host, refusal) : nullptr;
+  FileKind kind = FileKind::other;
+  std::unique_ptr<Decoder> decoder = host ? open_sound_file(*host, refusal, kind) : nullptr;
   const bool decoded = decoder != nullptr;
   bool ok =
       decoded && play_on_extra_channel(kOneShotChannel, std::move(decoder), device_path, wait);
@@ -779,6 +781,8 @@ bool Engine::beep() {
   }
   bool ok = play_on_extra_channel(kBeepChannel, std::make_unique<BeepDecoder>(rate), u"", false);
   LogLine("sound.beep").add("ok", ok).write();
+  // A ring follows the beep: the file decoders load while it sounds, within that wait.
+  load_sound_codecs();
   return ok;
 }
 

@@ -1,0 +1,89 @@
+// The file decoders are loaded only when sound is coming: a main program that shows its
+// clock maps neither them nor TagLib, and on an alarm's road they load after the beep,
+// before the ring's sound is opened, which then plays. With the real programs and service.
+#include <fstream>
+#include <string>
+
+#include "corv/window.h"
+#include "e2e/e2e_fixture.h"
+#include "support/host_program.h"
+
+namespace corv::testing {
+namespace {
+
+constexpr const char* AlarmKey = "Software\\Marlstone\\Corvane\\Alarms\\2";
+
+// Whether a library whose file name holds `part` is mapped into the process.
+bool maps_library(DWORD process, const std::string& part) {
+  std::ifstream maps("/proc/" + std::to_string(process) + "/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+using SoundCodecsLoadTest = EndToEndTest;
+
+TEST_F(SoundCodecsLoadTest, TheClockMapsNoDecodersAndARingLoadsThemAfterItsBeep) {
+  DWORD process = start(kMainProgram, nullptr);
+  ASSERT_NE(process, 0u);
+  ASSERT_TRUE(wait_until([] { return FindWindowW(u"Corvane", u"Corvane") != nullptr; }));
+  EXPECT_FALSE(maps_library(process, "corv-sound-codecs"));
+  EXPECT_FALSE(maps_library(process, "libtag"));
+  EXPECT_TRUE(lines_of("sound.codecs.load", "Corvane").empty());
+  PostMessageW(FindWindowW(u"Corvane", u"Corvane"), WM_CLOSE, 0, 0);
+  ASSERT_EQ(wait_for_exit(process), 0);
+
+  ASSERT_EQ(corv({"time", "set", "2026-12-22T06:59:55"}), 0);
+  set_alarm(2, true, 7, 0);
+  ASSERT_EQ(corv({"reg", "set", AlarmKey, "Days", "dword", "127"}), 0);
+  start_and_close_main_program();
+  ASSERT_TRUE(wait_until([this] { return !lines_of("sound.play", "Corvane").empty(); },
+                         std::chrono::seconds(40)));
+  std::vector<std::string> beeps = lines_of("sound.beep", "Corvane");
+  std::vector<std::string> loads = lines_of("sound.codecs.load", "Corvane");
+  std::vector<std::string> opens = lines_of("sound.open", "Corvane");
+  ASSERT_FALSE(beeps.empty());
+  ASSERT_EQ(loads.size(), 1u);
+  ASSERT_FALSE(opens.empty());
+  EXPECT_LE(log_time_ms(beeps.front()), log_time_ms(loads.front()));
+  EXPECT_LE(log_time_ms(loads.front()), log_time_ms(opens.front()));
+  EXPECT_TRUE(lines_of("sound.codecs.unavailable").empty());
+
+  CommandRun run = run_device_command({"key", "F2"}, device_.folder());
+  EXPECT_EQ(run.exit_code, 0) << run.error;
+  ASSERT_TRUE(wait_until([this] { return !lines_of("dialog.end", "Corvane").empty(); }));
+}
+
+// Without the module no file decodes, and the ring fails as it does without a sound
+// output: its dialog still opens on time, and the log says why it is silent.
+TEST_F(SoundCodecsLoadTest, WithoutTheModuleTheRingStillOpensOnTimeAndTheLogSaysWhy) {
+  corv({"stop"});
+  device_.set_property("host_programs", (device_.folder() / "no-build").string());
+  ASSERT_EQ(corv({"time", "set", "2026-12-22T06:59:55"}), 0);
+  set_alarm(2, true, 7, 0);
+  ASSERT_EQ(corv({"reg", "set", AlarmKey, "Days", "dword", "127"}), 0);
+  start_and_close_main_program();
+  ASSERT_TRUE(wait_until([this] { return !lines_of("dialog.open", "Corvane").empty(); },
+                         std::chrono::seconds(40)));
+  std::vector<std::string> starts = lines_of("process.start", "Corvmgr");
+  ASSERT_FALSE(starts.empty());
+  EXPECT_LT(log_time_ms(lines_of("dialog.open", "Corvane").front()) - log_time_ms(starts.front()),
+            3000);
+  EXPECT_FALSE(lines_of("sound.codecs.unavailable", "Corvane").empty());
+  EXPECT_FALSE(lines_of("sound.beep", "Corvane").empty());
+  std::vector<std::string> opens = lines_of("sound.open", "Corvane");
+  ASSERT_FALSE(opens.empty());
+  EXPECT_NE(json_field(opens.front(), "detail").find("the sound decoders cannot be loaded"),
+            std::string::npos);
+  std::vector<std::string> notes = lines_of("debug", "Corvane");
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(json_field(notes.front(), "text").find("The ring is silent"), std::string::npos);
+  CommandRun run = run_device_command({"key", "F2"}, device_.folder());
+  EXPECT_EQ(run.exit_code, 0) << run.error;
+  ASSERT_TRUE(wait_until([this] { return !lines_of("dialog.end", "Corvane").empty(); }));
+}
+
+}  // namespace
+}  // namespace corv::testing
