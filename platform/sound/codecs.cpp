@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 // Where the module may be, in the order tried (see codecs.h).
 std::vector<fs::path> module_candidates() {
-  std::vector<fs::path> candidates;
+  std::vector<fs::path> candidates{installed_codec_module_path()};
   if (std::string programs = device_config().host_programs; !programs.empty()) {
     candidates.push_back(fs::path(programs) / kCodecModuleInBuildTree);
   }
@@ -67,6 +67,8 @@ const LoadedModule& loaded_module() {
 }
 
 }  // namespace
+
+fs::path installed_codec_module_path() { return device_folder() / "bin" / "corv-sound-codecs.so"; }
 
 std::unique_ptr<Decoder> open_sound_file(const fs::path& host_path, std::string& refusal,
                                          FileKind& kind) {

@@ -3,10 +3,10 @@
 // (after the beep that comes before it), so a program that only shows the clock never maps
 // them. The engine reaches them only through the calls below; the beep needs none of them.
 //
-// Where the module is: beside the build that `corv install` recorded (device.conf
-// host_programs), else in the build tree that holds the running program. When it cannot be
-// loaded no file plays: each open is refused as a format the device cannot play, and the
-// device log says why once ("sound.codecs.unavailable").
+// Where the module is: where `corv install` put it (DEVICE/bin), else beside the build it
+// recorded (device.conf host_programs), else in the build tree that holds the running program. When
+// it cannot be loaded no file plays: each open is refused as a format the device cannot play, and
+// the device log says why once ("sound.codecs.unavailable").
 #pragma once
 
 #include <filesystem>
@@ -30,6 +30,9 @@ struct CodecCalls {
 constexpr int kCodecCallsVersion = 1;
 constexpr const char* kCodecEntryName = "corv_sound_codec_calls";
 constexpr const char* kCodecModuleInBuildTree = "platform/corv-sound-codecs.so";
+
+// DEVICE/bin/corv-sound-codecs.so, outside the device's file system.
+std::filesystem::path installed_codec_module_path();
 
 // A file's decoder, or null with `refusal` saying why (the module's absence included).
 std::unique_ptr<Decoder> open_sound_file(const std::filesystem::path& host_path,

@@ -1,6 +1,8 @@
 // The file decoders are loaded only when sound is coming: a main program that shows its
 // clock maps neither them nor TagLib, and on an alarm's road they load after the beep,
-// before the ring's sound is opened, which then plays. With the real programs and service.
+// before the ring's sound is opened, which then plays, from the copy `corv install` made. With the
+// real programs and service.
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -49,6 +51,9 @@ TEST_F(SoundCodecsLoadTest, TheClockMapsNoDecodersAndARingLoadsThemAfterItsBeep)
   ASSERT_FALSE(opens.empty());
   EXPECT_LE(log_time_ms(beeps.front()), log_time_ms(loads.front()));
   EXPECT_LE(log_time_ms(loads.front()), log_time_ms(opens.front()));
+  // The installed copy, which does not depend on the build staying where it is.
+  EXPECT_EQ(json_field(loads.front(), "path"),
+            (device_.folder() / "bin" / "corv-sound-codecs.so").string());
   EXPECT_TRUE(lines_of("sound.codecs.unavailable").empty());
 
   CommandRun run = run_device_command({"key", "F2"}, device_.folder());
@@ -60,6 +65,7 @@ TEST_F(SoundCodecsLoadTest, TheClockMapsNoDecodersAndARingLoadsThemAfterItsBeep)
 // output: its dialog still opens on time, and the log says why it is silent.
 TEST_F(SoundCodecsLoadTest, WithoutTheModuleTheRingStillOpensOnTimeAndTheLogSaysWhy) {
   corv({"stop"});
+  std::filesystem::remove(device_.folder() / "bin" / "corv-sound-codecs.so");
   device_.set_property("host_programs", (device_.folder() / "no-build").string());
   ASSERT_EQ(corv({"time", "set", "2026-12-22T06:59:55"}), 0);
   set_alarm(2, true, 7, 0);
@@ -69,8 +75,14 @@ TEST_F(SoundCodecsLoadTest, WithoutTheModuleTheRingStillOpensOnTimeAndTheLogSays
                          std::chrono::seconds(40)));
   std::vector<std::string> starts = lines_of("process.start", "Corvmgr");
   ASSERT_FALSE(starts.empty());
-  EXPECT_LT(log_time_ms(lines_of("dialog.open", "Corvane").front()) - log_time_ms(starts.front()),
-            3000);
+  // From the main program's start for the alarm: its start-up, the beep, the second's wait
+  // after it, and some slack, as without a sound output.
+  std::string shown;
+  for (const std::string& line : lines_of("window.show", "Corvane")) {
+    if (json_field(line, "class") == "Dialog") shown = line;
+  }
+  ASSERT_FALSE(shown.empty());
+  EXPECT_LT(log_time_ms(shown) - log_time_ms(starts.front()), 3000);
   EXPECT_FALSE(lines_of("sound.codecs.unavailable", "Corvane").empty());
   EXPECT_FALSE(lines_of("sound.beep", "Corvane").empty());
   std::vector<std::string> opens = lines_of("sound.open", "Corvane");

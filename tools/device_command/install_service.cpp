@@ -10,6 +10,7 @@
 
 #include "base/device.h"
 #include "notify/notify_service.h"
+#include "sound/codecs.h"
 
 namespace corv::device_command {
 namespace {
@@ -88,6 +89,25 @@ bool install_notification_service(const fs::path& build) {
     return false;
   }
   std::printf("  unit     %s (for systemd: see the README)\n", unit_path.c_str());
+  return true;
+}
+
+bool install_sound_codecs(const fs::path& build) {
+  std::error_code error;
+  fs::path module = build / sound::kCodecModuleInBuildTree;
+  if (build.empty() || !fs::is_regular_file(module, error)) return true;
+  fs::path target = sound::installed_codec_module_path();
+  fs::create_directories(target.parent_path(), error);
+  bool copied = place(target, [&](const fs::path& temporary) {
+    std::error_code copy_error;
+    fs::copy_file(module, temporary, fs::copy_options::overwrite_existing, copy_error);
+    return !copy_error;
+  });
+  if (!copied) {
+    std::fprintf(stderr, "corv install: cannot copy %s to %s\n", module.c_str(), target.c_str());
+    return false;
+  }
+  std::printf("  decoders %s\n", target.c_str());
   return true;
 }
 

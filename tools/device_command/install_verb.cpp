@@ -191,6 +191,7 @@ int install(const Arguments& arguments) {
 
   // The notification service, installed for the device with its systemd unit.
   ok = install_notification_service(build) && ok;
+  ok = install_sound_codecs(build) && ok;
   // The desktop's launcher starts the clock on the default device.
   ok = install_desktop_entry(build) && ok;
 
