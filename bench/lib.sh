@@ -100,16 +100,26 @@ stop_corvane() {
   wait "${starter_pid:-}" 2>/dev/null || true
 }
 
-# Ends a peer and whatever it started (its session bus), by their ids.
+# Whether a process runs (an ended child that was not yet waited for does not).
+process_runs() {
+  local state
+  state="$(sed -n 's/^[0-9]* (.*) \([A-Z]\).*/\1/p' "/proc/$1/stat" 2>/dev/null)"
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+
+# Ends a peer and whatever it started, by their ids, the program first: its session then
+# ends by itself and takes its bus and what the bus started (the accessibility bus) with
+# it, which killing the session at once would leave running. Whatever is still there after
+# a few seconds is killed.
 stop_peer() {
-  local pid
+  local pid first=1
   for pid in "$@"; do
     [ -n "$pid" ] || continue
+    [ "$first" = 1 ] && kill "$pid" 2>/dev/null
+    first=0
+    for _ in $(seq 50); do process_runs "$pid" || break; sleep 0.1; done
     kill "$pid" 2>/dev/null || true
-  done
-  for pid in "$@"; do
-    [ -n "$pid" ] || continue
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    for _ in $(seq 20); do process_runs "$pid" || break; sleep 0.1; done
     kill -9 "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
