@@ -52,10 +52,43 @@ std::string zone_of_path(const std::string& path) {
   return id;
 }
 
-// The host's zone, looked up on every call so that a change of /etc/localtime is seen
-// TZ first, as the C library does, then the /etc/localtime link, then the name Debian keeps
-// in /etc/timezone, then UTC.
+// The host's zone: TZ first, as the C library does, then the /etc/localtime link, then the
+// name Debian keeps in /etc/timezone, then UTC. A change of /etc/localtime is seen at the
+// next reading.
 constexpr const char* kHostZoneLink = "/etc/localtime";
+
+struct HostZoneLink {
+  std::mutex mutex;
+  std::string zone;    // the link's zone as last read; empty when it names none we know
+  uint64_t reads = 0;  // how often it was read: a new count may be a new zone
+};
+
+HostZoneLink& host_zone_link() {
+  static HostZoneLink instance;
+  return instance;
+}
+
+WatchedFile host_zone_link_file() {
+  static const WatchedFile file = watched_file(kHostZoneLink);
+  return file;
+}
+
+// Reads the link again when inotify says it changed (reading inotify first, or answering
+// from its last read); returns how often it was read so far.
+uint64_t refresh_host_zone_link(bool read_events) {
+  HostZoneLink& link = host_zone_link();
+  std::lock_guard lock(link.mutex);
+  bool changed = read_events ? file_may_have_changed(host_zone_link_file())
+                             : file_may_have_changed_without_reading(host_zone_link_file());
+  if (!changed) return link.reads;
+  link.reads++;
+  char target[PATH_MAX];
+  ssize_t length = ::readlink(kHostZoneLink, target, sizeof target - 1);
+  link.zone =
+      length > 0 ? zone_of_path(std::string(target, static_cast<size_t>(length))) : std::string();
+  if (!link.zone.empty() && find_zone(link.zone) == nullptr) link.zone.clear();
+  return link.reads;
+}
 
 std::string host_time_zone_id() {
   if (const char* variable = std::getenv("TZ"); variable != nullptr && *variable != 0) {
@@ -63,19 +96,11 @@ std::string host_time_zone_id() {
     if (id.find("zoneinfo/") != std::string::npos) id = zone_of_path(id);
     if (find_zone(id) != nullptr) return id;
   }
-  // The link is read again only when inotify says /etc/localtime changed.
-  static std::mutex link_mutex;
-  static std::string link_zone;
+  refresh_host_zone_link(true);
   {
-    std::lock_guard lock(link_mutex);
-    if (file_may_have_changed(kHostZoneLink)) {
-      char target[PATH_MAX];
-      ssize_t length = ::readlink(kHostZoneLink, target, sizeof target - 1);
-      link_zone = length > 0 ? zone_of_path(std::string(target, static_cast<size_t>(length)))
-                             : std::string();
-      if (!link_zone.empty() && find_zone(link_zone) == nullptr) link_zone.clear();
-    }
-    if (!link_zone.empty()) return link_zone;
+    HostZoneLink& link = host_zone_link();
+    std::lock_guard lock(link.mutex);
+    if (!link.zone.empty()) return link.zone;
   }
   static const std::string named = [] {
     std::string text;
@@ -102,6 +127,66 @@ Zone zone_of(const DeviceConfig& config) {
   return zone != nullptr ? zone : TimeZone::utc();
 }
 
+// What a reading of the clock needs of the device's settings, kept between readings:
+// the clock is read every second and for every log line, and copying device.conf's
+// snapshot and resolving the zone each time cost more than the reading itself.
+struct ClockSettings {
+  int64_t offset_ms = 0;
+  bool frozen = false;
+  SYSTEMTIME frozen_time{};  // the pinned local time, when frozen
+  Zone zone;
+};
+
+struct ClockSettingsCache {
+  std::mutex mutex;
+  bool known = false;
+  uint64_t config_version = 0;
+  uint64_t host_zone_reads = 0;
+  std::string tz_variable;  // TZ as it was when the settings were made
+  ClockSettings settings;
+};
+
+ClockSettingsCache& clock_settings_cache() {
+  static ClockSettingsCache instance;
+  return instance;
+}
+
+// TZ as it is now; empty when unset.
+const char* tz_variable() {
+  const char* variable = std::getenv("TZ");
+  return variable != nullptr ? variable : "";
+}
+
+// The settings as they are now. One read of inotify's queue answers for device.conf and
+// the host's zone link together; only a change makes them again. No lock is held while
+// device.conf is read, since a bad value there writes a log line, which reads the clock.
+ClockSettings clock_settings() {
+  const uint64_t version = device_config_version();
+  const uint64_t host_zone_reads = refresh_host_zone_link(false);
+  ClockSettingsCache& cache = clock_settings_cache();
+  {
+    std::lock_guard lock(cache.mutex);
+    if (cache.known && cache.host_zone_reads == host_zone_reads &&
+        cache.config_version == version && cache.tz_variable == tz_variable()) {
+      return cache.settings;
+    }
+  }
+  DeviceConfig config = device_config();
+  ClockSettings settings;
+  settings.offset_ms = config.clock_offset_ms;
+  // A pinned clock reads back exactly as it was set, even a local time the zone skips.
+  settings.frozen =
+      !config.clock_frozen.empty() && parse_local_time(config.clock_frozen, settings.frozen_time);
+  settings.zone = zone_of(config);
+  std::lock_guard lock(cache.mutex);
+  cache.known = true;
+  cache.config_version = version;
+  cache.host_zone_reads = host_zone_reads;
+  cache.tz_variable = tz_variable();
+  cache.settings = settings;
+  return settings;
+}
+
 int64_t host_utc_ms() {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
@@ -112,11 +197,6 @@ int64_t saturating_add(int64_t a, int64_t b) {
   int64_t sum = 0;
   if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? INT64_MAX : INT64_MIN;
   return sum;
-}
-
-// The frozen local time, when clock_frozen holds a valid one.
-bool frozen_time(const DeviceConfig& config, SYSTEMTIME& time) {
-  return !config.clock_frozen.empty() && parse_local_time(config.clock_frozen, time);
 }
 
 // Calendar's defaults: a skipped time takes the former offset, a repeated one the latter.
@@ -140,23 +220,21 @@ SYSTEMTIME utc_to_local(const TimeZone& zone, int64_t utc_ms) {
   return unix_ms_to_system_time(saturating_add(utc_ms, zone.offset_at(utc_ms)));
 }
 
-int64_t now_utc_ms(const DeviceConfig& config) {
-  SYSTEMTIME frozen{};
-  if (frozen_time(config, frozen)) {
+int64_t now_utc_ms(const ClockSettings& settings) {
+  if (settings.frozen) {
     int64_t wall_ms = 0;
-    system_time_to_unix_ms(frozen, wall_ms);
-    return local_to_utc(*zone_of(config), wall_ms);
+    system_time_to_unix_ms(settings.frozen_time, wall_ms);
+    return local_to_utc(*settings.zone, wall_ms);
   }
-  return saturating_add(host_utc_ms(), config.clock_offset_ms);
+  return saturating_add(host_utc_ms(), settings.offset_ms);
 }
 
 // Moves the device clock so that it reads utc_ms now: the frozen instant when the clock
 // is pinned, the offset from host UTC otherwise.
 // False when device.conf could not keep the new clock.
-bool set_device_clock(const DeviceConfig& config, int64_t utc_ms) {
-  SYSTEMTIME local = utc_to_local(*zone_of(config), utc_ms);
-  SYSTEMTIME frozen{};
-  if (frozen_time(config, frozen)) {
+bool set_device_clock(const ClockSettings& settings, int64_t utc_ms) {
+  SYSTEMTIME local = utc_to_local(*settings.zone, utc_ms);
+  if (settings.frozen) {
     if (!set_device_property("clock_frozen", format_local_time(local))) return false;
     LogLine("time.set").add("local", format_local_time(local)).add("frozen", true).write();
     return true;
@@ -216,25 +294,23 @@ bool parse_local_time(const std::string& text, SYSTEMTIME& time) {
   return true;
 }
 
-int64_t device_now_utc_ms() { return now_utc_ms(device_config()); }
+int64_t device_now_utc_ms() { return now_utc_ms(clock_settings()); }
 
 bool local_to_utc_ms(const SYSTEMTIME& local_time, int64_t& utc_ms) {
   int64_t wall_ms = 0;
   if (!system_time_to_unix_ms(local_time, wall_ms)) return false;
-  utc_ms = local_to_utc(*zone_of(device_config()), wall_ms);
+  utc_ms = local_to_utc(*clock_settings().zone, wall_ms);
   return true;
 }
 
 bool local_due_to_utc_ms(const SYSTEMTIME& local_time, int64_t& utc_ms) {
   int64_t wall_ms = 0;
   if (!system_time_to_unix_ms(local_time, wall_ms)) return false;
-  utc_ms = local_due_to_utc(*zone_of(device_config()), wall_ms);
+  utc_ms = local_due_to_utc(*clock_settings().zone, wall_ms);
   return true;
 }
 
-SYSTEMTIME utc_ms_to_local(int64_t utc_ms) {
-  return utc_to_local(*zone_of(device_config()), utc_ms);
-}
+SYSTEMTIME utc_ms_to_local(int64_t utc_ms) { return utc_to_local(*clock_settings().zone, utc_ms); }
 
 std::string device_time_zone_id() { return zone_id_of(device_config()); }
 
@@ -251,15 +327,18 @@ bool set_device_time_zone(const std::string& zone) {
 
 void GetLocalTime(SYSTEMTIME* local_time) {
   if (local_time == nullptr) return;
-  corv::DeviceConfig config = corv::device_config();
+  corv::ClockSettings settings = corv::clock_settings();
   // A pinned clock reads back exactly as it was set, even a local time the zone skips.
-  if (corv::frozen_time(config, *local_time)) return;
-  *local_time = corv::utc_to_local(*corv::zone_of(config), corv::now_utc_ms(config));
+  if (settings.frozen) {
+    *local_time = settings.frozen_time;
+    return;
+  }
+  *local_time = corv::utc_to_local(*settings.zone, corv::now_utc_ms(settings));
 }
 
 void GetSystemTime(SYSTEMTIME* universal_time) {
   if (universal_time == nullptr) return;
-  *universal_time = corv::unix_ms_to_system_time(corv::now_utc_ms(corv::device_config()));
+  *universal_time = corv::unix_ms_to_system_time(corv::now_utc_ms(corv::clock_settings()));
 }
 
 BOOL SetLocalTime(const SYSTEMTIME* local_time) {
@@ -268,9 +347,8 @@ BOOL SetLocalTime(const SYSTEMTIME* local_time) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  corv::DeviceConfig config = corv::device_config();
-  SYSTEMTIME frozen{};
-  if (corv::frozen_time(config, frozen)) {
+  corv::ClockSettings settings = corv::clock_settings();
+  if (settings.frozen) {
     // Pinned: keep the local time as given, so it reads back unchanged.
     std::string text = corv::format_local_time(corv::unix_ms_to_system_time(wall_ms));
     if (!corv::set_device_property("clock_frozen", text)) {
@@ -280,7 +358,7 @@ BOOL SetLocalTime(const SYSTEMTIME* local_time) {
     corv::LogLine("time.set").add("local", text).add("frozen", true).write();
     return TRUE;
   }
-  if (!corv::set_device_clock(config, corv::local_to_utc(*corv::zone_of(config), wall_ms))) {
+  if (!corv::set_device_clock(settings, corv::local_to_utc(*settings.zone, wall_ms))) {
     SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
   }
@@ -293,7 +371,7 @@ BOOL SetSystemTime(const SYSTEMTIME* universal_time) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (!corv::set_device_clock(corv::device_config(), utc_ms)) {
+  if (!corv::set_device_clock(corv::clock_settings(), utc_ms)) {
     SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
   }

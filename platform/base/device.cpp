@@ -81,11 +81,10 @@ std::string trim(const std::string& text) {
   return text.substr(begin, end - begin + 1);
 }
 
-// Bad values found while parsing; they are logged once the cache lock is released,
-// because writing a log line reads the clock, which reads device.conf again.
 // The dimmest screen the brightness property allows.
 constexpr double MinBrightness = 0.1;
 
+// Bad values found while parsing, as key and value.
 using BadValues = std::vector<std::pair<std::string, std::string>>;
 
 template <typename Number>
@@ -209,11 +208,15 @@ DeviceConfig parse_config(std::istream& in, BadValues& bad) {
 struct ConfigCache {
   std::mutex mutex;
   std::string path;
+  WatchedFile watch = 0;  // the path's token, for asking inotify without path work
   timespec modified{};
   off_t size = -1;
   ino_t inode = 0;
   bool loaded = false;
+  uint64_t version = 0;  // counts the snapshots read
   DeviceConfig config;
+  // The variables that name the device folder, as they were when `path` was made.
+  std::string named_device, data_home, home;
 };
 
 ConfigCache& cache() {
@@ -222,6 +225,34 @@ ConfigCache& cache() {
 }
 
 fs::path config_path() { return device_folder() / "device.conf"; }
+
+// Whether `kept` still holds the variable's value (unset counts as empty).
+bool same_variable(const std::string& kept, const char* name) {
+  const char* value = std::getenv(name);
+  return kept == (value != nullptr ? value : "");
+}
+
+void keep_variable(std::string& kept, const char* name) {
+  const char* value = std::getenv(name);
+  kept = value != nullptr ? value : "";
+}
+
+// device.conf's path, made again only when a variable that names the device changed
+// (tests move between devices): the clock asks for it at every reading. The caller holds
+// the cache's lock.
+void refresh_path(ConfigCache& state) {
+  if (state.loaded && same_variable(state.named_device, "CORV_DEVICE") &&
+      same_variable(state.data_home, "XDG_DATA_HOME") && same_variable(state.home, "HOME")) {
+    return;
+  }
+  keep_variable(state.named_device, "CORV_DEVICE");
+  keep_variable(state.data_home, "XDG_DATA_HOME");
+  keep_variable(state.home, "HOME");
+  std::string path = config_path().string();
+  if (path != state.path) state.loaded = false;
+  state.path = path;
+  state.watch = watched_file(path);
+}
 
 std::string read_without_following(const std::string& path) {
   int file = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -236,20 +267,20 @@ std::string read_without_following(const std::string& path) {
   return text;
 }
 
-DeviceConfig read_device_config(BadValues& bad) {
-  ConfigCache& state = cache();
-  std::lock_guard lock(state.mutex);
-  std::string path = config_path().string();
+// Brings the snapshot up to date; the caller holds the cache's lock.
+void refresh_config(ConfigCache& state, BadValues& bad) {
+  refresh_path(state);
   // Unchanged since it was read: answered by inotify, without touching the file.
-  if (state.loaded && state.path == path && !file_may_have_changed(path)) return state.config;
+  if (state.loaded && !file_may_have_changed(state.watch)) return;
+  const std::string& path = state.path;
   struct stat info {};
   bool exists = ::stat(path.c_str(), &info) == 0;
-  if (state.loaded && state.path == path) {
+  if (state.loaded) {
     bool unchanged = exists ? (info.st_mtim.tv_sec == state.modified.tv_sec &&
                                info.st_mtim.tv_nsec == state.modified.tv_nsec &&
                                info.st_size == state.size && info.st_ino == state.inode)
                             : state.size == -1;
-    if (unchanged) return state.config;
+    if (unchanged) return;
   }
   if (exists) {
     // Read without following a link: device.conf names the programs' host folder.
@@ -262,9 +293,17 @@ DeviceConfig read_device_config(BadValues& bad) {
     state.config = DeviceConfig{};
     state.size = -1;
   }
-  state.path = path;
   state.loaded = true;
-  return state.config;
+  state.version++;
+}
+
+// Bad values are logged once the cache lock is released, because writing a log line
+// reads the clock, which reads device.conf again (that second reading finds the new
+// snapshot and logs nothing).
+void log_bad_values(const BadValues& bad) {
+  for (const auto& [key, value] : bad) {
+    LogLine("device.conf.bad").add("key", key).add("value", value).write();
+  }
 }
 
 }  // namespace
@@ -277,11 +316,28 @@ int scaled(int pixels_at_96_dpi, int dots_per_inch) {
 
 DeviceConfig device_config() {
   BadValues bad;
-  DeviceConfig config = read_device_config(bad);
-  for (const auto& [key, value] : bad) {
-    LogLine("device.conf.bad").add("key", key).add("value", value).write();
+  DeviceConfig config;
+  {
+    ConfigCache& state = cache();
+    std::lock_guard lock(state.mutex);
+    refresh_config(state, bad);
+    config = state.config;
   }
+  log_bad_values(bad);
   return config;
+}
+
+uint64_t device_config_version() {
+  BadValues bad;
+  uint64_t version = 0;
+  {
+    ConfigCache& state = cache();
+    std::lock_guard lock(state.mutex);
+    refresh_config(state, bad);
+    version = state.version;
+  }
+  log_bad_values(bad);
+  return version;
 }
 
 bool set_device_property(const std::string& key, const std::string& value) {

@@ -82,6 +82,10 @@ struct DeviceConfig {
 
 // A snapshot of device.conf as it is now.
 DeviceConfig device_config();
+// A number that changes whenever device.conf is read again after a change, at the same
+// cost as device_config() when nothing changed but without copying the snapshot: what
+// the clock checks at every reading.
+uint64_t device_config_version();
 
 // Pixels at 96 dots per inch (the platform's metrics are given so) at the device's dots
 // per inch, or at the dots per inch given.

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace corv {
 namespace {
@@ -14,15 +15,18 @@ constexpr uint32_t kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVE
                                    IN_CLOSE_WRITE | IN_MODIFY | IN_DELETE_SELF | IN_MOVE_SELF |
                                    IN_ONLYDIR;
 
-struct WatchedFile {
-  int watch = -1;       // the folder's watch, -1 while it has none
-  bool changed = true;  // an event for it came since the last question
+struct Entry {
+  std::filesystem::path folder;  // watched for the file's events
+  std::string name;              // the file's name in its folder
+  int watch = -1;                // the folder's watch, -1 while it has none
+  bool changed = true;           // an event for it came since the last question
 };
 
 struct Watches {
   std::mutex mutex;
-  int inotify = -2;                          // -2: not made yet; -1: could not be made
-  std::map<std::string, WatchedFile> files;  // by full path
+  int inotify = -2;                           // -2: not made yet; -1: could not be made
+  std::vector<Entry> files;                   // by token
+  std::map<std::string, WatchedFile> tokens;  // by full path
 };
 
 Watches& watches() {
@@ -30,14 +34,14 @@ Watches& watches() {
   return instance;
 }
 
-// Marks every file of the folder whose watch reported `name` (empty: the folder itself).
-void mark(Watches& state, int watch, const std::string& name, bool folder_gone) {
-  for (auto& [path, file] : state.files) {
+// Marks every file of the folder whose watch reported `name` (null: the folder itself).
+void mark(Watches& state, int watch, const char* name, bool folder_gone) {
+  for (Entry& file : state.files) {
     if (file.watch != watch) continue;
     if (folder_gone) {
       file.watch = -1;
       file.changed = true;
-    } else if (name.empty() || std::filesystem::path(path).filename() == name) {
+    } else if (name == nullptr || file.name == name) {
       file.changed = true;
     }
   }
@@ -54,31 +58,57 @@ void drain(Watches& state) {
       bool folder_gone = (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) != 0;
       // An overflowed queue lost events: anything may have changed.
       if (event->mask & IN_Q_OVERFLOW) {
-        for (auto& entry : state.files) entry.second.changed = true;
+        for (Entry& file : state.files) file.changed = true;
         continue;
       }
-      mark(state, event->wd, event->len > 0 ? event->name : "", folder_gone);
+      mark(state, event->wd, event->len > 0 ? event->name : nullptr, folder_gone);
     }
   }
 }
 
+// The answer for one file from what has been read; the caller holds the lock.
+bool take_answer(Watches& state, WatchedFile token) {
+  if (state.inotify < 0 || token >= state.files.size()) return true;
+  Entry& file = state.files[token];
+  if (file.watch < 0) {
+    // A folder that comes back gets a new watch; until then every question says yes.
+    file.watch = ::inotify_add_watch(state.inotify, file.folder.c_str(), kFolderEvents);
+    file.changed = true;
+  }
+  bool changed = file.changed;
+  file.changed = file.watch < 0;
+  return changed;
+}
+
 }  // namespace
 
-bool file_may_have_changed(const std::filesystem::path& file) {
+WatchedFile watched_file(const std::filesystem::path& file) {
+  Watches& state = watches();
+  std::lock_guard lock(state.mutex);
+  auto [found, made] = state.tokens.try_emplace(file.string(), state.files.size());
+  if (made) state.files.push_back(Entry{file.parent_path(), file.filename().string()});
+  return found->second;
+}
+
+bool file_may_have_changed(WatchedFile file) {
   Watches& state = watches();
   std::lock_guard lock(state.mutex);
   if (state.inotify == -2) state.inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (state.inotify < 0) return true;
   drain(state);
-  WatchedFile& watched = state.files[file.string()];
-  if (watched.watch < 0) {
-    // A folder that comes back gets a new watch; until then every question says yes.
-    watched.watch = ::inotify_add_watch(state.inotify, file.parent_path().c_str(), kFolderEvents);
-    watched.changed = true;
-  }
-  bool changed = watched.changed;
-  watched.changed = watched.watch < 0;
-  return changed;
+  return take_answer(state, file);
+}
+
+bool file_may_have_changed(const std::filesystem::path& file) {
+  return file_may_have_changed(watched_file(file));
+}
+
+bool file_may_have_changed_without_reading(WatchedFile file) {
+  Watches& state = watches();
+  std::lock_guard lock(state.mutex);
+  // Nothing was ever read: this is a first question, which reads.
+  if (state.inotify == -2) state.inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  return take_answer(state, file);
 }
 
 }  // namespace corv

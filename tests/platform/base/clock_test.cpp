@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -210,6 +212,66 @@ TEST_F(DeviceClock, TimeZoneSettingAndHostZone) {
   } else {
     unsetenv("TZ");
   }
+}
+
+// The clock keeps what it needs of device.conf between readings; an edit by another
+// program (written in place, or replaced whole), a removal and a move to another device
+// are each seen at the very next reading.
+TEST_F(DeviceClock, EveryChangeOfDeviceConfIsSeenAtTheNextReading) {
+  const std::filesystem::path config = device.folder() / "device.conf";
+  auto write_in_place = [&](const std::string& text) { std::ofstream(config) << text; };
+  auto replace_whole = [&](const std::string& text) {
+    std::ofstream(device.folder() / "device.conf.edit") << text;
+    std::filesystem::rename(device.folder() / "device.conf.edit", config);
+  };
+  auto local_text = [] {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return text_of(now);
+  };
+  auto universal_text = [] {
+    SYSTEMTIME now{};
+    GetSystemTime(&now);
+    return text_of(now);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> edit;
+    std::string zone, frozen, local, universal;
+  };
+  const Case cases[] = {
+      {"in place", write_in_place, "Asia/Tokyo", "2030-06-01T12:00:00.000",
+       "2030-06-01T12:00:00.000", "2030-06-01T03:00:00.000"},
+      {"zone in place", write_in_place, "Europe/Moscow", "2030-06-01T12:00:00.000",
+       "2030-06-01T12:00:00.000", "2030-06-01T09:00:00.000"},
+      {"replaced whole", replace_whole, "Europe/Moscow", "2031-01-02T03:04:05.000",
+       "2031-01-02T03:04:05.000", "2031-01-02T00:04:05.000"},
+      {"zone replaced whole", replace_whole, "America/Sao_Paulo", "2031-01-02T03:04:05.000",
+       "2031-01-02T03:04:05.000", "2031-01-02T06:04:05.000"},
+  };
+  EXPECT_EQ(local_text().size(), 23u);  // the clock has been read once before the edits
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    row.edit("headless = 1\ntime_zone = " + row.zone + "\nclock_frozen = " + row.frozen + "\n");
+    EXPECT_EQ(local_text(), row.local);
+    EXPECT_EQ(universal_text(), row.universal);
+  }
+
+  // Unpinned again, with an offset of a year, then device.conf gone: the host's clock.
+  write_in_place("time_zone = Etc/UTC\nclock_offset_ms = 31536000000\n");
+  EXPECT_NEAR(double(corv::device_now_utc_ms()), double(host_utc_ms() + 31536000000), kSlackMs);
+  std::filesystem::remove(config);
+  EXPECT_NEAR(double(corv::device_now_utc_ms()), double(host_utc_ms()), kSlackMs);
+
+  // Another device is another device.conf.
+  write_in_place("clock_frozen = 2030-06-01T12:00:00.000\ntime_zone = Etc/UTC\n");
+  EXPECT_EQ(local_text(), "2030-06-01T12:00:00.000");
+  {
+    corv::testing::TestDevice other;
+    other.set_property("clock_frozen", "2040-07-08T09:10:11.000");
+    EXPECT_EQ(local_text(), "2040-07-08T09:10:11.000");
+  }
+  EXPECT_EQ(local_text(), "2030-06-01T12:00:00.000");
 }
 
 TEST_F(DeviceClock, BadConfigValueIsLoggedWithoutHangingTheClock) {

@@ -68,5 +68,28 @@ TEST(FileWatchTest, AFileWhoseFolderIsMissingIsAlwaysToBeRead) {
   EXPECT_FALSE(file_may_have_changed(file));
 }
 
+// The clock asks about device.conf and the host's zone link at every reading with one
+// read of the queue: the second answer comes from what that read brought.
+TEST(FileWatchTest, AnAnswerWithoutReadingWaitsForTheNextRead) {
+  TestDevice device;
+  fs::path folder = device.folder() / "pair";
+  fs::create_directories(folder);
+  const WatchedFile first = watched_file(folder / "first");
+  const WatchedFile second = watched_file(folder / "second");
+  EXPECT_EQ(watched_file(folder / "second"), second) << "one token a path";
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(file_may_have_changed(first));
+  EXPECT_TRUE(file_may_have_changed_without_reading(second)) << "a first question says yes";
+  EXPECT_FALSE(file_may_have_changed(first));
+  EXPECT_FALSE(file_may_have_changed_without_reading(second));
+
+  std::ofstream(folder / "second") << "changed\n";
+  EXPECT_FALSE(file_may_have_changed_without_reading(second)) << "nothing was read since";
+  EXPECT_FALSE(file_may_have_changed(first)) << "the read brings the other file's news";
+  EXPECT_TRUE(file_may_have_changed_without_reading(second));
+  EXPECT_FALSE(file_may_have_changed_without_reading(second));
+  EXPECT_FALSE(file_may_have_changed(folder / "second")) << "the path names the same file";
+}
+
 }  // namespace
 }  // namespace corv::testing
