@@ -120,6 +120,10 @@ bool Intersect(const RECT& a, const RECT& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 // Drawing a strip erases what lies under it; where the silenced icon shares that place
 // (the small face's AM/PM strip) the icon is drawn again so that it does not vanish.
 void RestoreIconUnder(const RECT& strip) {
@@ -161,6 +165,109 @@ LONGLONG CountdownMinutesLeft() {
 }
 
 // Draws a digit cell only when its value differs from what the cache says is shown.
+// The colon's lit and dark pictures differ only in their dots. Once the cell shows one of
+// them whole, the other is drawn only where the two differ, so a tick erases and draws two
+// small rectangles instead of the whole cell; the window shows the same pixels either way.
+constexpr int MaxColonBands = 4;
+
+struct ColonDifferenceRecord {
+  HBITMAP Lit;  // the pair measured, over a cell of Width x Height; null before the first
+  HBITMAP Dark;
+  LONG Width;
+  LONG Height;
+  int BandCount;              // -1: the pair cannot be compared, and the whole cell is drawn
+  RECT Bands[MaxColonBands];  // runs of rows that differ, as wide as their differences;
+                              // cell coordinates
+};
+
+ColonDifferenceRecord ColonDifference{};
+// The colon cell shows a whole lit or dark colon of the measured pair (not after a paint,
+// which erases it), at ColonWholeCell.
+bool ColonCellWhole = false;
+RECT ColonWholeCell{};
+
+// A picture's pixel as the cell shows it: black (transparent) outside the picture.
+DWORD ColonPixel(const BITMAP& picture, LONG x, LONG y) {
+  if (x >= picture.bmWidth || y >= picture.bmHeight) return 0;
+  const BYTE* pixel = static_cast<const BYTE*>(picture.bmBits) + y * picture.bmWidthBytes + x * 3;
+  return DWORD{pixel[0]} | DWORD{pixel[1]} << 8 | DWORD{pixel[2]} << 16;
+}
+
+// Compares the two pictures over a cell of width x height, as drawn there: the tinted
+// pictures are 24-bit top-down DIB sections, and the lit and dark ones need not be of one
+// size.
+void MeasureColonDifference(HBITMAP lit, HBITMAP dark, LONG width, LONG height) {
+  ColonDifferenceRecord& difference = ColonDifference;
+  difference = ColonDifferenceRecord{lit, dark, width, height, -1, {}};
+  BITMAP a{};
+  BITMAP b{};
+  if (lit == nullptr || dark == nullptr || GetObjectW(lit, sizeof a, &a) == 0 ||
+      GetObjectW(dark, sizeof b, &b) == 0 || a.bmBits == nullptr || b.bmBits == nullptr ||
+      a.bmBitsPixel != 24 || b.bmBitsPixel != 24) {
+    return;
+  }
+  int count = 0;
+  RECT band{0, 0, 0, 0};  // the run of differing rows being gathered; empty between runs
+  for (LONG y = 0; y <= height; ++y) {
+    LONG left = width;
+    LONG right = 0;
+    for (LONG x = 0; y < height && x < width; ++x) {
+      if (ColonPixel(a, x, y) == ColonPixel(b, x, y)) continue;
+      if (x < left) left = x;
+      right = x + 1;
+    }
+    if (left < right) {
+      band = band.bottom > band.top ? RECT{left < band.left ? left : band.left, band.top,
+                                           right > band.right ? right : band.right, y + 1}
+                                    : RECT{left, y, right, y + 1};
+      continue;
+    }
+    // A row alike in both (or the end) closes the run.
+    if (band.bottom > band.top) {
+      if (count == MaxColonBands) return;
+      difference.Bands[count++] = band;
+    }
+    band = RECT{0, 0, 0, 0};
+  }
+  difference.BandCount = count;
+}
+
+// The colon, lit or dark: where the cell shows the other whole, only what differs.
+void DrawColon(bool lit) {
+  const FaceSlots& slots = CurrentSlots();
+  HBITMAP lit_bitmap = Slot(slots.ColonLit);
+  HBITMAP dark_bitmap = Slot(slots.ColonDark);
+  const RECT& cell = ClockFace.Cells[CellColon];
+  const LONG width = cell.right - cell.left;
+  const LONG height = cell.bottom - cell.top;
+  if (ColonDifference.Lit != lit_bitmap || ColonDifference.Dark != dark_bitmap ||
+      ColonDifference.Width != width || ColonDifference.Height != height) {
+    MeasureColonDifference(lit_bitmap, dark_bitmap, width, height);
+    ColonCellWhole = false;
+  }
+  if (!ColonCellWhole || !SameRect(cell, ColonWholeCell) || ColonDifference.BandCount < 0) {
+    DrawClockCell(lit ? 1 : 0, CellColon);
+    ColonCellWhole = ClockFaceLoaded && lit_bitmap != nullptr && dark_bitmap != nullptr;
+    ColonWholeCell = cell;
+    return;
+  }
+  if (!ClockFaceLoaded) return;
+  HDC window = GetDC(MainWindow);
+  if (window == nullptr) return;
+  SelectObject(ClockFace.CellSurface, lit ? lit_bitmap : dark_bitmap);
+  for (int index = 0; index < ColonDifference.BandCount; ++index) {
+    const RECT& band = ColonDifference.Bands[index];
+    const LONG x = cell.left + band.left;
+    const LONG y = cell.top + band.top;
+    const LONG band_width = band.right - band.left;
+    const LONG band_height = band.bottom - band.top;
+    BitBlt(window, x, y, band_width, band_height, ClockFace.Background, x, y, SRCCOPY);
+    TransparentImage(window, x, y, band_width, band_height, ClockFace.CellSurface, band.left,
+                     band.top, band_width, band_height, TransparentBlack);
+  }
+  ReleaseDC(MainWindow, window);
+}
+
 void DrawIfChanged(int cell, int value) {
   int& shown = ClockCache.Digits[cell < CellColon ? cell : cell - 1];
   if (shown == value) return;
@@ -272,6 +379,9 @@ void LoadClockFace(HINSTANCE instance) {
 void FreeClockFace() {
   if (!ClockFaceLoaded) return;
   ClockFaceLoaded = FALSE;
+  // The bitmaps' handles may come back for other bitmaps.
+  ColonDifference = ColonDifferenceRecord{};
+  ColonCellWhole = false;
   // Freeing a context puts its objects back, so the bitmaps selected into them can go.
   DeleteDC(ClockFace.CellSurface);
   DeleteDC(ClockFace.Background);
@@ -291,6 +401,7 @@ void FreeClockFace() {
 
 void ResetClockCache() {
   ClockCache.Colon = 0;
+  ColonCellWhole = false;
   for (int& digit : ClockCache.Digits) digit = -1;
   ClockCache.AmPm = -1;
   ClockCache.Countdown = -1;
@@ -379,11 +490,11 @@ void PaintClockFace() {
 void UpdateClockFace() {
   // 1. The colon is lit one second and dark the next; a paused player's texts blink with it.
   if (ClockCache.Colon == 1) {
-    DrawClockCell(0, CellColon);
+    DrawColon(false);
     if (SleepPaused) BlinkSleepTexts(false);
     ClockCache.Colon = 0;
   } else {
-    DrawClockCell(1, CellColon);
+    DrawColon(true);
     if (SleepPaused) BlinkSleepTexts(true);
     ClockCache.Colon = 1;
   }

@@ -15,6 +15,9 @@ namespace corv::display {
 namespace {
 
 constexpr int kBitsPerPixel = 32;
+// Strip shapes kept made: an idle tick sends the same few small shapes (the colon's dots)
+// every second, and making an XImage and its SDL surface costs more than drawing them.
+constexpr size_t kShapesKept = 4;
 
 class XImagePresenter : public X11Presenter {
  public:
@@ -24,56 +27,95 @@ class XImagePresenter : public X11Presenter {
   }
 
   ~XImagePresenter() override {
-    release_shape();
+    release_shapes();
     if (context_ != nullptr) XFreeGC(display_, context_);
   }
 
   SDL_Surface* strip(int width, int rows) override {
-    if (surface_ != nullptr && width == surface_->w && rows == surface_->h) return surface_;
-    release_shape();
     if (width <= 0 || rows <= 0 || context_ == nullptr) return nullptr;
-    const size_t pixels = static_cast<size_t>(width) * rows;
-    // The buffer only grows: the strips of one present have many shapes.
-    if (pixels_.size() < pixels) pixels_.assign(pixels, 0);
-    const int pitch = width * 4;
-    image_ =
-        XCreateImage(display_, visual_, depth_, ZPixmap, 0, reinterpret_cast<char*>(pixels_.data()),
-                     width, rows, kBitsPerPixel, pitch);
-    if (image_ == nullptr || image_->bits_per_pixel != kBitsPerPixel) {
-      release_shape();
-      return nullptr;
+    auto found = std::find_if(shapes_.begin(), shapes_.end(), [&](const Shape& shape) {
+      return shape.surface->w == width && shape.surface->h == rows;
+    });
+    if (found != shapes_.end()) {
+      std::rotate(shapes_.begin(), found, found + 1);  // the latest first
+      return shapes_.front().surface;
     }
-    // Our pixels are 32-bit words in the host's order; Xlib swaps them when the server's
-    // differs.
-    image_->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-    surface_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), width, rows, kBitsPerPixel, pitch,
-                                                  SDL_PIXELFORMAT_RGB888);
-    if (surface_ == nullptr) release_shape();
-    return surface_;
+    const size_t pixels = static_cast<size_t>(width) * rows;
+    // The buffer only grows: the strips of one present have many shapes. Every shape
+    // draws into its start, so a new buffer leaves the shapes made on the old one behind.
+    if (pixels_.size() < pixels) {
+      release_shapes();
+      pixels_.assign(pixels, 0);
+    }
+    Shape shape = make_shape(width, rows);
+    if (shape.surface == nullptr) return nullptr;
+    if (shapes_.size() == kShapesKept) {
+      release(shapes_.back());
+      shapes_.pop_back();
+    }
+    shapes_.insert(shapes_.begin(), shape);
+    return shape.surface;
   }
 
   void put(int x, int y, int width, int rows) override {
-    if (image_ == nullptr) return;
-    XPutImage(display_, target_, context_, image_, 0, 0, x, y,
-              static_cast<unsigned>(std::min(width, image_->width)),
-              static_cast<unsigned>(std::min(rows, image_->height)));
+    if (shapes_.empty()) return;
+    XImage* image = shapes_.front().image;
+    XPutImage(display_, target_, context_, image, 0, 0, x, y,
+              static_cast<unsigned>(std::min(width, image->width)),
+              static_cast<unsigned>(std::min(rows, image->height)));
   }
 
   // Sent, not waited for: the server's reply would be the wait we are here to avoid.
   void flush() override { XFlush(display_); }
 
-  bool events_waiting() override { return XEventsQueued(display_, QueuedAfterReading) > 0; }
+  // XFlush has just read what the server sent meanwhile into Xlib's queue; what comes
+  // later wakes the loop through the connection's descriptor.
+  bool events_waiting() override { return XEventsQueued(display_, QueuedAlready) > 0; }
 
  private:
-  // Forgets the strip's shape; the buffer stays for the next one.
-  void release_shape() {
-    if (surface_ != nullptr) SDL_FreeSurface(surface_);
-    surface_ = nullptr;
-    if (image_ != nullptr) {
-      image_->data = nullptr;  // the pixels are ours, not Xlib's to free
-      XDestroyImage(image_);
+  // One strip shape: an XImage and the SDL surface the drawing code fills, both over
+  // pixels_.
+  struct Shape {
+    XImage* image = nullptr;
+    SDL_Surface* surface = nullptr;
+  };
+
+  Shape make_shape(int width, int rows) {
+    Shape shape;
+    const int pitch = width * 4;
+    shape.image =
+        XCreateImage(display_, visual_, depth_, ZPixmap, 0, reinterpret_cast<char*>(pixels_.data()),
+                     width, rows, kBitsPerPixel, pitch);
+    if (shape.image == nullptr || shape.image->bits_per_pixel != kBitsPerPixel) {
+      release(shape);
+      return Shape{};
     }
-    image_ = nullptr;
+    // Our pixels are 32-bit words in the host's order; Xlib swaps them when the server's
+    // differs.
+    shape.image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    shape.surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), width, rows, kBitsPerPixel,
+                                                       pitch, SDL_PIXELFORMAT_RGB888);
+    if (shape.surface == nullptr) {
+      release(shape);
+      return Shape{};
+    }
+    return shape;
+  }
+
+  static void release(Shape& shape) {
+    if (shape.surface != nullptr) SDL_FreeSurface(shape.surface);
+    shape.surface = nullptr;
+    if (shape.image != nullptr) {
+      shape.image->data = nullptr;  // the pixels are ours, not Xlib's to free
+      XDestroyImage(shape.image);
+    }
+    shape.image = nullptr;
+  }
+
+  // Forgets every shape; the buffer stays for the next ones.
+  void release_shapes() {
+    for (Shape& shape : shapes_) release(shape);
+    shapes_.clear();
   }
 
   Display* display_;
@@ -81,8 +123,7 @@ class XImagePresenter : public X11Presenter {
   Visual* visual_;
   int depth_;
   GC context_ = nullptr;
-  XImage* image_ = nullptr;
-  SDL_Surface* surface_ = nullptr;  // wraps pixels_ for the drawing code
+  std::vector<Shape> shapes_;  // the shapes made, the latest (the strip) first
   std::vector<uint32_t> pixels_;
 };
 

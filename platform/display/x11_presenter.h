@@ -31,8 +31,9 @@ class X11Presenter {
   virtual void put(int x, int y, int width, int rows) = 0;
   // Sends what was put to the server, without waiting for its answer.
   virtual void flush() = 0;
-  // Whether the X connection holds events that nobody has taken yet: those Xlib or xcb
-  // read while sending, or that wait on the socket. One read that does not block.
+  // Whether Xlib holds events that nobody has taken yet, read while sending: after a
+  // flush, which reads what the server sent meanwhile. Reads nothing itself; events
+  // still on the socket wake the loop through the connection's descriptor.
   virtual bool events_waiting() = 0;
 };
 

@@ -348,37 +348,53 @@ TEST_F(ClockFaceTest, ColourTintsTheDigitsButNotTheSilencedIcon) {
 // -------------------------------------------------------------------
 
 TEST_F(ClockFaceTest, ASecondThatOnlyBlinksDrawsOnlyTheColon) {
-  for (const ScreenCase& screen : {Portrait, Landscape}) {
+  for (const ScreenCase& screen : {Portrait, Landscape, Small}) {
     start(screen, "2026-12-22T07:05:30.000");
+    SCOPED_TRACE("class " + std::to_string(ScreenClass));
     ASSERT_NE(picture(), nullptr);
+    auto colon = [](bool lit) {
+      if (ScreenClass == 0) return lit ? BitmapColonLitSmall : BitmapColonDarkSmall;
+      if (ScreenClass == -1) return lit ? BitmapColonLitLandscape : BitmapColonDarkLandscape;
+      return lit ? BitmapColonLitPortrait : BitmapColonDarkPortrait;
+    };
     repaint();
-    EXPECT_EQ(shows(ClockFace.Cells[CellColon],
-                    ScreenClass == 1 ? BitmapColonLitPortrait : BitmapColonLitLandscape),
-              "")
-        << "a paint starts with the colon lit";
+    EXPECT_EQ(shows(ClockFace.Cells[CellColon], colon(true)), "") << "a paint starts lit";
 
     // The display takes the picture's damage when the loop runs out of messages, so each
-    // second is looked at before that.
-    for (int second = 0; second < 2; ++second) {
+    // second is looked at before that. Once the cell shows a whole colon, a second draws
+    // only where the lit and dark pictures differ (the dots), and the whole cell still
+    // shows the right picture exactly. The lit and dark pictures of the portrait and
+    // small faces are not even of one size.
+    const RECT& cell = ClockFace.Cells[CellColon];
+    for (int second = 0; second < 4; ++second) {
+      SCOPED_TRACE("second " + std::to_string(second));
       picture()->take_damage();
       UpdateClockFace();
       const std::vector<RECT> damage = picture()->take_damage();
-      ASSERT_EQ(damage.size(), 1u) << "second " << second;
-      EXPECT_EQ(describe(damage[0]), describe(ClockFace.Cells[CellColon])) << "second " << second;
-      const bool lit = second == 1;
-      WORD colon = ScreenClass == 1 ? (lit ? BitmapColonLitPortrait : BitmapColonDarkPortrait)
-                                    : (lit ? BitmapColonLitLandscape : BitmapColonDarkLandscape);
-      EXPECT_EQ(shows(ClockFace.Cells[CellColon], colon), "") << "second " << second;
+      ASSERT_FALSE(damage.empty());
+      LONG area = 0;
+      for (const RECT& rect : damage) {
+        EXPECT_TRUE(rect.left >= cell.left && rect.top >= cell.top && rect.right <= cell.right &&
+                    rect.bottom <= cell.bottom)
+            << describe(rect) << " outside the colon " << describe(cell);
+        area += (rect.right - rect.left) * (rect.bottom - rect.top);
+      }
+      EXPECT_LT(area, (cell.right - cell.left) * (cell.bottom - cell.top) / 2);
+      EXPECT_EQ(shows(cell, colon(second % 2 == 1)), "");
     }
 
     // A new minute draws the minute units too, and nothing else.
     set_time("2026-12-22T07:06:00.000");
     picture()->take_damage();
     UpdateClockFace();
-    RECT expected = ClockFace.Cells[CellColon];
-    expected.right = ClockFace.Cells[CellMinuteUnits].right;
-    EXPECT_EQ(describe(picture()->damage().bounds()), describe(expected));
+    const RECT bounds = picture()->damage().bounds();
+    EXPECT_GE(bounds.left, cell.left);
+    EXPECT_LT(bounds.left, cell.right);
+    EXPECT_EQ(bounds.right, ClockFace.Cells[CellMinuteUnits].right);
+    EXPECT_GE(bounds.top, cell.top);
+    EXPECT_LE(bounds.bottom, cell.bottom);
     EXPECT_EQ(shows(ClockFace.Cells[CellMinuteUnits], digits()[6]), "");
+    EXPECT_EQ(shows(cell, colon(false)), "");
     stop();
   }
 }
