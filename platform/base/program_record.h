@@ -7,12 +7,33 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace corv {
 
 // Writes the record of a running process. Nothing is written when the device's run folder
 // has gone (a removed device is never made again). Returns the record's path, or "".
 std::string record_program(pid_t pid);
+
+// A process recorded by the device: its pid, the executable it recorded, and the record
+// to remove once it has ended (empty for one that keeps its own, such as the service).
+struct RecordedProcess {
+  pid_t pid = 0;
+  std::string executable;
+  std::filesystem::path record;
+};
+
+// The host executable a process runs, "" when it has ended (or is a zombie).
+std::string executable_of(pid_t pid);
+
+// Whether the pid still runs the recorded program: a pid the system has given to another
+// process since is never signalled.
+bool still_runs(const RecordedProcess& process);
+
+// The recorded programs that still run. Records of programs that ended without tidying up
+// are removed.
+std::vector<RecordedProcess> running_programs();
 
 }  // namespace corv
