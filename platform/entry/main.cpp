@@ -2,22 +2,20 @@
 // argument after the program name, exactly as given; WinMain gets it as UTF-16.
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "base/device.h"
 #include "base/device_log.h"
 #include "base/device_trust.h"
+#include "base/program_record.h"
 #include "base/unicode.h"
 #include "corv/entry.h"
 #include "window/termination.h"
 
 namespace {
 
-// run/programs/<pid> holds the host executable of each running device program, so that
-// `corv stop` ends exactly these processes and checks a pid was not reused first.
+// This program's own record, removed when it ends (base/program_record.h).
 std::string& program_record() {
   static std::string path;
   return path;
@@ -27,16 +25,8 @@ void remove_program_record() {
   if (!program_record().empty()) ::unlink(program_record().c_str());
 }
 
-void record_program() {
-  char executable[PATH_MAX] = {};
-  ssize_t length = ::readlink("/proc/self/exe", executable, sizeof executable - 1);
-  if (length <= 0) return;
-  corv::ensure_device_folder();
-  std::error_code error;
-  std::filesystem::path folder = corv::device_run_folder() / "programs";
-  std::filesystem::create_directories(folder, error);
-  program_record() = (folder / std::to_string(::getpid())).string();
-  std::ofstream(program_record(), std::ios::trunc) << executable << '\n';
+void record_this_program() {
+  program_record() = corv::record_program(::getpid());
   std::atexit(remove_program_record);
 }
 
@@ -46,7 +36,7 @@ int main(int argc, char** argv) {
   corv::refuse_untrusted_device_folder(argc > 0 ? argv[0] : "corvane");
   corv::refuse_unwritable_run_folder(argc > 0 ? argv[0] : "corvane");
   corv::close_windows_on_termination();
-  record_program();
+  record_this_program();
   // The device folder exists now; a program never makes it again once it has gone (a test's
   // or a user's removed device), not even for its last log line.
   corv::never_create_device_folder();

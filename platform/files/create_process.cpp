@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "base/device_log.h"
+#include "base/program_record.h"
 #include "base/unicode.h"
 #include "corv/process.h"
 #include "files/device_path.h"
@@ -187,6 +188,8 @@ BOOL start_device_program(LPCWSTR application, LPWSTR command_line, char* const*
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (spawned != 0) return fail_start(device_path, arguments, spawn_error(spawned));
+  // Recorded before this process can end, so `corv stop` sees the child at once.
+  record_program(pid);
 
   // 3. A reaper thread collects the child's end, whatever the caller does with the handles.
   auto state = std::make_shared<ProcessState>();

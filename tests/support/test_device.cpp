@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/device.h"
+#include "base/program_record.h"
 #include "notify/notify_service.h"
 
 namespace corv::testing {
@@ -26,6 +27,28 @@ void end_service() {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (!notify::running_daemon_pid()) return;
+  }
+}
+
+// Ends the programs of the device that the test left running (a test that failed half-way,
+// a program its programs started as it ended), so none lives on in a removed device.
+void end_programs() {
+  std::vector<RecordedProcess> programs = running_programs();
+  for (int signal_number : {SIGTERM, SIGKILL}) {
+    for (const RecordedProcess& program : programs) {
+      if (still_runs(program)) ::kill(program.pid, signal_number);
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto any_running = [&programs] {
+      for (const RecordedProcess& program : programs) {
+        if (still_runs(program)) return true;
+      }
+      return false;
+    };
+    while (any_running() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!any_running()) return;
   }
 }
 
@@ -51,6 +74,7 @@ TestDevice::~TestDevice() {
   // fail): end the service again and take what is left.
   std::error_code error;
   for (int round = 0; round < 3; ++round) {
+    end_programs();
     end_service();
     std::filesystem::remove_all(folder_, error);
     if (!std::filesystem::exists(folder_, error)) break;

@@ -84,6 +84,11 @@ TEST_F(CreateProcessTest, ARunningProgramIsStillActiveUntilItEnds) {
   PROCESS_INFORMATION information{};
   ASSERT_TRUE(CreateProcessW(u"\\Windows\\recorder.exe", nullptr, nullptr, nullptr, FALSE, 0,
                              nullptr, nullptr, nullptr, &information));
+  // Recorded by the starter as the start returns, before the child may have reached its
+  // own start-up: a `corv stop` that saw this process end still finds the child.
+  fs::path record = device_.folder() / "run/programs" / std::to_string(information.dwProcessId);
+  EXPECT_EQ(testing::read_host_file(record),
+            fs::canonical(device_.root() / "Windows/recorder.exe").string() + "\n");
   EXPECT_EQ(WaitForSingleObject(information.hProcess, 0), WAIT_TIMEOUT);
   EXPECT_EQ(WaitForSingleObject(information.hThread, 10), WAIT_TIMEOUT);
   DWORD code = 0;
@@ -95,6 +100,7 @@ TEST_F(CreateProcessTest, ARunningProgramIsStillActiveUntilItEnds) {
   EXPECT_EQ(WaitForSingleObject(information.hProcess, INFINITE), WAIT_OBJECT_0);
   ASSERT_TRUE(GetExitCodeProcess(information.hProcess, &code));
   EXPECT_EQ(code, 9u);
+  EXPECT_FALSE(fs::exists(record)) << "the ended program's record is left";
   EXPECT_FALSE(GetExitCodeProcess(information.hThread, &code));
   CloseHandle(information.hThread);
   CloseHandle(information.hProcess);
