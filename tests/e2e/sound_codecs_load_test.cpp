@@ -15,16 +15,6 @@ namespace {
 
 constexpr const char* AlarmKey = "Software\\Marlstone\\Corvane\\Alarms\\2";
 
-// Whether a library whose file name holds `part` is mapped into the process.
-bool maps_library(DWORD process, const std::string& part) {
-  std::ifstream maps("/proc/" + std::to_string(process) + "/maps");
-  std::string line;
-  while (std::getline(maps, line)) {
-    if (line.find(part) != std::string::npos) return true;
-  }
-  return false;
-}
-
 using SoundCodecsLoadTest = EndToEndTest;
 
 TEST_F(SoundCodecsLoadTest, TheClockMapsNoDecodersAndARingLoadsThemAfterItsBeep) {

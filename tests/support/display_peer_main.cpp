@@ -16,9 +16,9 @@
 //   backend <name>, host <width> <height>, threads <count>, gl <yes|no>
 // and ends. With "type", at the first paint it also puts the host keyboard's typing of
 // "Яw" and a Backspace into SDL's queue, as the SDL backend would receive them.
-#include <dirent.h>
-
 #include <SDL.h>
+#include <dirent.h>
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstring>
@@ -39,21 +39,31 @@ bool report = false;
 bool report_armed = false;
 bool type_text = false;
 
+void note(const std::string& line) {
+  std::fputs((line + "\n").c_str(), record);
+  std::fflush(record);
+}
+
+// The platform loads SDL when the screen opens and the program does not link it, so SDL's
+// own queue is reached through the loaded library.
 void type_on_host_keyboard() {
+  using PushEvent = int (*)(SDL_Event*);
+  void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+  auto push_event =
+      sdl != nullptr ? reinterpret_cast<PushEvent>(dlsym(sdl, "SDL_PushEvent")) : nullptr;
+  if (push_event == nullptr) {
+    note("no SDL");
+    return;
+  }
   SDL_Event text{};
   text.type = SDL_TEXTINPUT;
   std::strcpy(text.text.text, "\xD0\xAFw");
-  SDL_PushEvent(&text);
+  push_event(&text);
   SDL_Event backspace{};
   backspace.type = SDL_KEYDOWN;
   backspace.key.state = SDL_PRESSED;
   backspace.key.keysym.sym = SDLK_BACKSPACE;
-  SDL_PushEvent(&backspace);
-}
-
-void note(const std::string& line) {
-  std::fputs((line + "\n").c_str(), record);
-  std::fflush(record);
+  push_event(&backspace);
 }
 
 int thread_count() {

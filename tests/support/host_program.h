@@ -8,8 +8,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -27,6 +27,16 @@ inline void write_host_file(const std::filesystem::path& path, const std::string
 inline std::string read_host_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Whether a library whose file name holds `part` is mapped into a running process.
+inline bool maps_library(pid_t process, const std::string& part) {
+  std::ifstream maps("/proc/" + std::to_string(process) + "/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.find(part) != std::string::npos) return true;
+  }
+  return false;
 }
 
 // Runs a host program with the test's environment and returns its exit code (-1 when
