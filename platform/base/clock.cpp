@@ -29,8 +29,9 @@ using Zone = std::shared_ptr<const TimeZone>;
 // Zones by id, each read once: the clock is read every second and for every log line. An
 // id the zone database does not know is remembered as null.
 Zone find_zone(const std::string& id) {
-  static std::mutex mutex;
-  static std::map<std::string, Zone> zones;
+  // Never destroyed: threads still read the clock while the program exits.
+  static std::mutex& mutex = *new std::mutex;
+  static std::map<std::string, Zone>& zones = *new std::map<std::string, Zone>;
   std::lock_guard lock(mutex);
   auto found = zones.find(id);
   if (found != zones.end()) return found->second;
@@ -64,7 +65,7 @@ struct HostZoneLink {
 };
 
 HostZoneLink& host_zone_link() {
-  static HostZoneLink instance;
+  static HostZoneLink& instance = *new HostZoneLink;  // never destroyed, as above
   return instance;
 }
 
@@ -102,7 +103,7 @@ std::string host_time_zone_id() {
     std::lock_guard lock(link.mutex);
     if (!link.zone.empty()) return link.zone;
   }
-  static const std::string named = [] {
+  static const std::string& named = *new std::string([] {
     std::string text;
     if (FILE* file = std::fopen("/etc/timezone", "re")) {
       char line[256];
@@ -111,7 +112,7 @@ std::string host_time_zone_id() {
     }
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     return find_zone(text) != nullptr ? text : std::string("Etc/UTC");
-  }();
+  }());
   return named;
 }
 
@@ -147,7 +148,7 @@ struct ClockSettingsCache {
 };
 
 ClockSettingsCache& clock_settings_cache() {
-  static ClockSettingsCache instance;
+  static ClockSettingsCache& instance = *new ClockSettingsCache;  // never destroyed
   return instance;
 }
 

@@ -220,7 +220,9 @@ struct ConfigCache {
 };
 
 ConfigCache& cache() {
-  static ConfigCache instance;
+  // Never destroyed: the sound engine's thread and log lines read the settings while the
+  // program exits.
+  static ConfigCache& instance = *new ConfigCache;
   return instance;
 }
 

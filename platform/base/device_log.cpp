@@ -25,12 +25,12 @@ namespace {
 constexpr off_t kLogLimitBytes = 1024 * 1024;
 
 std::mutex& program_name_mutex() {
-  static std::mutex mutex;
+  static std::mutex& mutex = *new std::mutex;  // never destroyed: threads log at exit
   return mutex;
 }
 
 std::string& program_name() {
-  static std::string name;
+  static std::string& name = *new std::string;  // never destroyed, as above
   return name;
 }
 

@@ -30,7 +30,7 @@ struct Watches {
 };
 
 Watches& watches() {
-  static Watches instance;
+  static Watches& instance = *new Watches;  // never destroyed: read by threads at exit
   return instance;
 }
 

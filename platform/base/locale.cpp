@@ -170,8 +170,9 @@ std::unique_ptr<LocaleTexts> load_locale(const icu::Locale& locale) {
 
 // The device locale's texts, read once per locale name and kept.
 const LocaleTexts& device_locale_texts() {
-  static std::mutex mutex;
-  static std::map<std::string, std::unique_ptr<LocaleTexts>> loaded;
+  // Never destroyed: threads may format texts while the program exits.
+  static std::mutex& mutex = *new std::mutex;
+  static auto& loaded = *new std::map<std::string, std::unique_ptr<LocaleTexts>>;
   std::string name = device_config().locale;
   std::lock_guard lock(mutex);
   auto found = loaded.find(name);

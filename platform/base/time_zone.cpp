@@ -349,7 +349,8 @@ std::shared_ptr<const TimeZone> TimeZone::load(const std::string& id) {
 }
 
 std::shared_ptr<const TimeZone> TimeZone::utc() {
-  static const std::shared_ptr<const TimeZone> zone = std::make_shared<TimeZone>();
+  // Never destroyed: threads read the clock while the program exits.
+  static const auto& zone = *new std::shared_ptr<const TimeZone>(std::make_shared<TimeZone>());
   return zone;
 }
 
