@@ -144,6 +144,14 @@ std::vector<std::string> EndToEndTest::lines_of(const std::string& event,
   return lines;
 }
 
+std::string EndToEndTest::last_dialog_shown() {
+  std::string shown;
+  for (const std::string& line : lines_of("window.show", "Corvane")) {
+    if (json_field(line, "class") == "Dialog") shown = line;
+  }
+  return shown;
+}
+
 std::string pending_start_of(const std::string& arguments) {
   for (const auto& notification : notify::NotificationStore().pending()) {
     if (to_utf8(notification.arguments) == arguments) return notification.start_local;

@@ -36,6 +36,8 @@ class EndToEndTest : public ::testing::Test {
   static std::string pending_start(const std::u16string& arguments);
   // The log lines of an event written by one program ("" for any).
   std::vector<std::string> lines_of(const std::string& event, const std::string& program = "");
+  // The main program's latest "window.show" line of a dialog, "" when none.
+  std::string last_dialog_shown();
 
   TestDevice device_;
 

@@ -79,10 +79,7 @@ TEST_F(SdlAtFirstUseTest, WithoutSdlTheRingOpensOnTimeSilentlyAndTheLogSaysWhy) 
 
   std::vector<std::string> mains = lines_of("process.main", "Corvane");
   ASSERT_FALSE(mains.empty());
-  std::string shown;
-  for (const std::string& line : lines_of("window.show", "Corvane")) {
-    if (json_field(line, "class") == "Dialog") shown = line;
-  }
+  std::string shown = last_dialog_shown();
   ASSERT_FALSE(shown.empty());
   // Its start-up, the beep, the second's wait after it, and some slack.
   EXPECT_LT(log_time_ms(shown) - log_time_ms(mains.back()), 3000);

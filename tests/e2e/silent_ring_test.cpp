@@ -35,10 +35,7 @@ TEST_F(SilentRingTest, WithoutSoundOutputTheRingOpensOnTimeAndSaysWhyItIsSilent)
   // The manager starts the main program for the alarm.
   std::vector<std::string> starts = lines_of("process.start", "Corvmgr");
   ASSERT_FALSE(starts.empty());
-  std::string shown;
-  for (const std::string& line : lines_of("window.show", "Corvane")) {
-    if (json_field(line, "class") == "Dialog") shown = line;
-  }
+  std::string shown = last_dialog_shown();
   ASSERT_FALSE(shown.empty());
   EXPECT_LT(log_time_ms(shown) - log_time_ms(starts.front()), OnTime);
   std::vector<std::string> raised = lines_of("display.raise", "Corvane");

@@ -67,10 +67,7 @@ TEST_F(SoundCodecsLoadTest, WithoutTheModuleTheRingOpensOnTimeAndBeeps) {
   ASSERT_FALSE(starts.empty());
   // From the main program's start for the alarm: its start-up, the beep, the second's wait
   // after it, and some slack, as without a sound output.
-  std::string shown;
-  for (const std::string& line : lines_of("window.show", "Corvane")) {
-    if (json_field(line, "class") == "Dialog") shown = line;
-  }
+  std::string shown = last_dialog_shown();
   ASSERT_FALSE(shown.empty());
   EXPECT_LT(log_time_ms(shown) - log_time_ms(starts.front()), 3000);
   EXPECT_FALSE(lines_of("sound.codecs.unavailable", "Corvane").empty());

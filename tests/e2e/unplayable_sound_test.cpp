@@ -67,10 +67,7 @@ TEST_P(UnplayableSoundTest, RingsWithTheBuiltInSoundAsTheDialogShows) {
 
   ASSERT_TRUE(wait_until([this] { return !buzz_plays().empty(); }, std::chrono::seconds(40)))
       << "the alarm rang without sound";
-  std::string shown;
-  for (const std::string& line : lines_of("window.show", "Corvane")) {
-    if (json_field(line, "class") == "Dialog") shown = line;
-  }
+  std::string shown = last_dialog_shown();
   ASSERT_FALSE(shown.empty());
   EXPECT_LT(log_time_ms(buzz_plays().front()) - log_time_ms(shown), OneSecond);
   std::vector<std::string> notes;
