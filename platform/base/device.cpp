@@ -316,30 +316,32 @@ int scaled(int pixels_at_96_dpi, int dots_per_inch) {
   return pixels_at_96_dpi * dots_per_inch / 96;
 }
 
-DeviceConfig device_config() {
+namespace {
+
+// What `read` takes from the cache once it is fresh, under its lock; bad values found on
+// the way are logged after the lock is let go.
+template <typename Read>
+auto read_fresh_config(Read read) {
   BadValues bad;
-  DeviceConfig config;
+  decltype(read(cache())) result{};
   {
     ConfigCache& state = cache();
     std::lock_guard lock(state.mutex);
     refresh_config(state, bad);
-    config = state.config;
+    result = read(state);
   }
   log_bad_values(bad);
-  return config;
+  return result;
+}
+
+}  // namespace
+
+DeviceConfig device_config() {
+  return read_fresh_config([](const ConfigCache& state) { return state.config; });
 }
 
 uint64_t device_config_version() {
-  BadValues bad;
-  uint64_t version = 0;
-  {
-    ConfigCache& state = cache();
-    std::lock_guard lock(state.mutex);
-    refresh_config(state, bad);
-    version = state.version;
-  }
-  log_bad_values(bad);
-  return version;
+  return read_fresh_config([](const ConfigCache& state) { return state.version; });
 }
 
 bool set_device_property(const std::string& key, const std::string& value) {
