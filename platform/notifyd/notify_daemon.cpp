@@ -522,6 +522,10 @@ bool NotifyDaemon::deliver_due_and_arm(const std::string& expected_clock) {
     Started program = start_program(taken.application, taken.arguments);
     LogLine("notify.fire")
         .add("handle", taken.handle)
+        // How long after its due time the pass that took it began (a late timer or a busy
+        // daemon), and how long after it the program was started.
+        .add("pass_late_ms", now_ms - when)
+        .add("started_late_ms", clock_ms(CLOCK_REALTIME) - when)
         .add("app", taken.application)
         .add("args", taken.arguments)
         .add("start", taken.start_local)
