@@ -519,12 +519,14 @@ bool NotifyDaemon::deliver_due_and_arm(const std::string& expected_clock) {
     // Taken in its own transaction before the start: delivered once, even if we die now.
     PendingNotification taken;
     if (store_->take(row, &taken) != StoreResult::ok) continue;
+    const int64_t taken_ms = clock_ms(CLOCK_REALTIME);
     Started program = start_program(taken.application, taken.arguments);
     LogLine("notify.fire")
         .add("handle", taken.handle)
         // How long after its due time the pass that took it began (a late timer or a busy
-        // daemon), and how long after it the program was started.
+        // daemon), the row was taken, and the program was started.
         .add("pass_late_ms", now_ms - when)
+        .add("taken_late_ms", taken_ms - when)
         .add("started_late_ms", clock_ms(CLOCK_REALTIME) - when)
         .add("app", taken.application)
         .add("args", taken.arguments)
