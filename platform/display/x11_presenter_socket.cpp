@@ -121,6 +121,8 @@ void X11PresenterSocket::put(const uint32_t* pixels, int pitch, int x, int y, in
                 row_bytes);
   }
   ++kept_requests_;
+  // Many bands of a whole screen go out as they come rather than kept all together.
+  if (kept_.size() >= kRoomKept) send();
 }
 
 bool X11PresenterSocket::take() {
@@ -153,7 +155,8 @@ void X11PresenterSocket::send() {
       ::sendmsg(xcb_get_file_descriptor(connection_), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
   const size_t done = written > 0 ? static_cast<size_t>(written) : 0;
   iovec rest{kept_.data() + done, kept_.size() - done};
-  // Also counts the requests, so that XCB and Xlib number the next ones right.
+  // Also counts the requests, so that XCB and Xlib number the next ones right. With
+  // nothing left to write, XCB takes an empty vector and only counts them.
   xcb_writev(connection_, &rest, rest.iov_len > 0 ? 1 : 0, kept_requests_);
   sent_ += kept_requests_;
   forget_kept();
