@@ -69,8 +69,8 @@ class XImagePresenter : public X11Presenter {
       socket_->put(pixels_.data(), image->bytes_per_line, x, y, width, rows);
       return;
     }
-    // Too big for one core request (a whole screen's bands): Xlib splits it. What the
-    // socket keeps goes first.
+    // A whole screen's bands: Xlib sends them from the strip itself (splitting what is
+    // too big for one request). What the socket keeps goes first.
     if (socket_ != nullptr) socket_->send();
     XPutImage(display_, target_, context_, image, 0, 0, x, y, static_cast<unsigned>(width),
               static_cast<unsigned>(rows));

@@ -89,7 +89,8 @@ bool X11PresenterSocket::fits(int width, int rows) const {
   if (width <= 0 || rows <= 0) return false;
   const long most = std::min(XMaxRequestSize(display_), kMostCoreWords);
   const long long bytes = static_cast<long long>(width) * rows * 4 + kHeaderBytes;
-  return bytes / 4 <= most;
+  // A bigger image is copied nowhere: Xlib sends it from the strip itself.
+  return bytes <= static_cast<long long>(kRoomKept) && bytes / 4 <= most;
 }
 
 void X11PresenterSocket::put(const uint32_t* pixels, int pitch, int x, int y, int width, int rows) {
@@ -121,7 +122,7 @@ void X11PresenterSocket::put(const uint32_t* pixels, int pitch, int x, int y, in
                 row_bytes);
   }
   ++kept_requests_;
-  // Many bands of a whole screen go out as they come rather than kept all together.
+  // Many bands go out as they come rather than kept all together.
   if (kept_.size() >= kRoomKept) send();
 }
 
@@ -129,6 +130,11 @@ bool X11PresenterSocket::take() {
   // Taking the socket sends what Xlib and XCB hold first. While it is ours nobody else can
   // have asked anything: they would have taken it back, which sends what is kept.
   if (owned_) return true;
+  // Xlib had the socket: its flush sends what it holds and reads what the server sent
+  // into its queue, where the presenter looks for input after presenting. Xlib giving
+  // the socket up would send it too, but could leave what it read in XCB's queue, for
+  // which nothing wakes the loop.
+  XFlush(display_);
   if (xcb_take_socket(connection_, &give_back, this, 0, &sent_) == 0) {
     // The connection failed; Xlib reports it at its next call.
     forget_kept();
@@ -176,8 +182,8 @@ void X11PresenterSocket::send_through_xcb() {
 }
 
 void X11PresenterSocket::forget_kept() {
-  // A whole screen's requests are megabytes: their room goes with them.
-  if (kept_.capacity() > kRoomKept) {
+  // Room beyond what one send needs goes with the requests.
+  if (kept_.capacity() > 2 * kRoomKept) {
     kept_ = std::vector<uint8_t>();
   } else {
     kept_.clear();

@@ -3,9 +3,10 @@
 // XFlush polls the socket before it writes and reads it twice after (Xlib looks for
 // replies to the requests it sent): three system calls of an idle clock's every tick that
 // send nothing. This writer takes the socket's write side from Xlib the documented way
-// (xcb_take_socket, which first sends whatever Xlib and XCB hold), keeps PutImage requests
-// of its own, and sends them with one non-blocking write. It never reads: what the server
-// sends stays on the socket and wakes the loop through the connection's descriptor.
+// (xcb_take_socket, after one XFlush of what Xlib holds), keeps it while nobody else
+// writes, keeps small PutImage requests of its own, and sends them with one non-blocking
+// write. It never reads: what the server sends stays on the socket and wakes the loop
+// through the connection's descriptor.
 //
 // Whoever needs the socket next (Xlib, for any request) gets it back through XCB, and
 // whatever is still kept is sent first, so requests reach the server in the order they
@@ -33,7 +34,7 @@ class X11PresenterSocket {
                                                   int depth);
   ~X11PresenterSocket();
 
-  // Whether a PutImage of width x rows pixels fits one core request.
+  // Whether a PutImage of width x rows pixels is small enough to be kept (64 KiB).
   bool fits(int width, int rows) const;
   // Keeps a PutImage of width x rows pixels, rows `pitch` bytes apart, to (x, y).
   void put(const uint32_t* pixels, int pitch, int x, int y, int width, int rows);
