@@ -19,6 +19,8 @@ namespace {
 
 constexpr UINT DefaultBeep = 0xFFFFFFFF;
 constexpr DWORD WaitAfterBeep = 1000;
+// The alarm's level is set this long before the ring (the beep lasts a quarter second).
+constexpr DWORD RingLevelLead = 300;
 constexpr UINT NoMoveNoSize = SWP_NOMOVE | SWP_NOSIZE;
 constexpr WCHAR BuiltInChime[] = u"CBell.wav";
 constexpr WCHAR MaxTimeReachedText[] = u"Сигнал был выключён, было достигнуто максимальное время";
@@ -64,10 +66,13 @@ void RingAlarm(int id) {
   AlarmRinging = 1;
   MaxTimeReached = 0;
   RingingAlarmIndex = id;
-  // 4. What the ring can do before it sounds is done within the second after the beep.
+  // 4. What the ring can do before it sounds is done within the second after the beep:
+  // the alarm's level once the beep has ended, so that the beep sounds at the device's.
   MessageBeep(DefaultBeep);
   DWORD beeped = GetTickCount();
   PrepareRing();
+  SleepRestOf(WaitAfterBeep - RingLevelLead, beeped);
+  PrepareRingLevel();
   SleepRestOf(WaitAfterBeep, beeped);
   // 5. to 7.
   SetWindowPos(MainWindow, HWND_TOP, 0, 0, 0, 0, NoMoveNoSize);
@@ -76,6 +81,7 @@ void RingAlarm(int id) {
   // Owned by the main window, so that whatever brings the main window to the front (the
   // manager forwarding another event) brings the ringing dialog with it, keys and all.
   INT_PTR result = RunAlarmRingDialog(MainWindow);
+  ReleasePreparedRing();
   // 8.
   SetWindowPos(MainWindow, HWND_NOTOPMOST, 0, 0, 0, 0, NoMoveNoSize);
   // 9. The snooze is registered already; a stop uses up the notification that fired.

@@ -12,6 +12,10 @@ constexpr int OpenAttempts = 6;
 constexpr DWORD OpenRetryWait = 500;
 constexpr DWORD RepeatPause = 500;
 
+// PrepareRingLevel put the device at the alarm's level: what SavedWaveVolume and
+// ProfileWasVibrate hold is the device before that, and the next RingPlay keeps it.
+bool RingLevelPrepared = false;
+
 // The ringing alarm, when there is one and it rings with its own volume.
 bool RingsWithOwnVolume() {
   if (AlarmTable == nullptr || RingingAlarmIndex < 0 || RingingAlarmIndex >= AlarmCount) {
@@ -21,6 +25,7 @@ bool RingsWithOwnVolume() {
 }
 
 void RestoreVolumeAndProfile() {
+  RingLevelPrepared = false;
   SetWaveVolume(SavedWaveVolume);
   if (IsOsVersion5 && ProfileWasVibrate) SoundProfileSetVibrate();
   ForgetRingVolumeRecord();
@@ -67,8 +72,11 @@ bool RingPlay(LPCWSTR path, bool applyAlarmVolume) {
   bool ownVolume = applyAlarmVolume && RingsWithOwnVolume();
   // What it was before is recorded first, so that a crash during the ring cannot keep the
   // device at the alarm's level.
+  // Set again after a prepared level, in case another program changed it since; the
+  // device then writes nothing.
   if (ownVolume) {
-    SaveVolumeAndProfile();
+    if (!RingLevelPrepared) SaveVolumeAndProfile();
+    RingLevelPrepared = false;
     if (ProfileWasVibrate) SoundProfileSetOn();
     SetAlarmVolumeStep(AlarmTable[RingingAlarmIndex].Volume);
   }
@@ -100,6 +108,20 @@ bool RingPlay(LPCWSTR path, bool applyAlarmVolume) {
 
 void PrepareRing() {
   if (RingsWithOwnVolume()) SaveVolumeAndProfile();
+}
+
+void PrepareRingLevel() {
+  if (RingLevelPrepared || !RingsWithOwnVolume()) return;
+  SaveVolumeAndProfile();
+  if (ProfileWasVibrate) SoundProfileSetOn();
+  SetAlarmVolumeStep(AlarmTable[RingingAlarmIndex].Volume);
+  RingLevelPrepared = true;
+}
+
+void ReleasePreparedRing() {
+  if (!RingLevelPrepared) return;
+  RingLevelPrepared = false;
+  RestoreVolumeAndProfile();
 }
 
 void RingStop() {

@@ -105,6 +105,15 @@ bool RingPlay(LPCWSTR path, bool applyAlarmVolume);
 // that RingPlay with applyAlarmVolume keeps before it changes them, so that the ring's
 // start does not wait for the record's write and flush. Nothing is changed or played.
 void PrepareRing();
+// Later within that wait, once the beep is over: sets the alarm's volume step and the
+// profile as RingPlay would (recording the device before them first), so that the write
+// and flush of the device's settings are not on the ring's road either; the next RingPlay
+// keeps what was recorded and finds the level set. Nothing for an alarm at the system
+// volume.
+void PrepareRingLevel();
+// After the ringing dialog: a level PrepareRingLevel set that no RingPlay took (the dialog
+// never started its sound) is put back.
+void ReleasePreparedRing();
 // Sets RingStopping and stops RingStream; nothing on an empty slot.
 void RingStop();
 // Closes RingStream and removes the ring's user; with restoreVolume and an alarm with its

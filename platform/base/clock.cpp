@@ -4,7 +4,6 @@
 // Nothing on the reading side writes the device log: every log line reads the clock.
 #include "base/clock.h"
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -377,29 +376,6 @@ BOOL SetSystemTime(const SYSTEMTIME* universal_time) {
     return FALSE;
   }
   return TRUE;
-}
-
-void Sleep(DWORD milliseconds) {
-  // INFINITE (0xFFFFFFFF) never returns, as on the platform.
-  constexpr DWORD kInfinite = 0xFFFFFFFFu;
-  if (milliseconds == 0) {
-    sched_yield();
-    return;
-  }
-  if (milliseconds == kInfinite) {
-    for (;;) ::pause();
-  }
-  // Sleep to an absolute deadline so that signals (EINTR) neither cut it short nor stretch it.
-  timespec deadline{};
-  ::clock_gettime(CLOCK_MONOTONIC, &deadline);
-  deadline.tv_sec += milliseconds / 1000;
-  deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000;
-  if (deadline.tv_nsec >= 1000000000) {
-    deadline.tv_sec += 1;
-    deadline.tv_nsec -= 1000000000;
-  }
-  while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-  }
 }
 
 DWORD GetTickCount() {

@@ -353,6 +353,7 @@ bool set_device_property(const std::string& key, const std::string& value) {
 
   int cause = 0;
   std::vector<std::string> lines;
+  std::string before;  // the file as it was, line by line
   bool replaced = false;
   bool readable = true;
   {
@@ -364,6 +365,7 @@ bool set_device_property(const std::string& key, const std::string& value) {
     }
     std::string line;
     while (readable && std::getline(in, line)) {
+      before += line + '\n';
       std::string content = trim(line);
       size_t equals = content.find('=');
       if (!content.empty() && content[0] != '#' && equals != std::string::npos &&
@@ -383,7 +385,9 @@ bool set_device_property(const std::string& key, const std::string& value) {
 
   std::string text;
   for (const std::string& line : lines) text += line + '\n';
-  bool written = readable && replace_file_atomically(path, text);
+  // A value it holds already is not written again: a ring that sets the volume it has
+  // waits for no disk.
+  bool written = readable && (text == before || replace_file_atomically(path, text));
   if (!written && readable) cause = errno;
   if (lock >= 0) ::close(lock);
   if (!written) {

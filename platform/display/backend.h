@@ -1,6 +1,7 @@
 // Where the screen's pixels go: an SDL window on the host's display, or nowhere (headless).
 //
-// The backend is opened when the process shows its first top-level window. With a display
+// The backend is opened at the first present after the process shows its first top-level
+// window (when its message loop runs out of work, or before it sleeps). With a display
 // (DISPLAY or WAYLAND_DISPLAY set, neither device.conf's headless = 1 nor CORV_HEADLESS=1)
 // it is SDL; when SDL video cannot
 // start, or without a display, it is the headless one, which uses no SDL video at all:

@@ -8,8 +8,11 @@
 // when the loop comes back, so a window that ignores WM_PAINT does not spin the loop.
 #include <unistd.h>
 
+#include <atomic>
 #include <map>
+#include <thread>
 
+#include "base/sleep.h"
 #include "corv/datetime.h"
 #include "display/screen_state.h"
 #include "window/message_loop.h"
@@ -256,12 +259,20 @@ void invalidate_screen_area(const RECT& screen_rect, HWND front) {
   }
 }
 
+// The thread that shows the top-level windows; Sleep presents only on it.
+std::atomic<std::thread::id> drawing_thread{};
+
+void present_before_sleep() {
+  if (drawing_thread.load() == std::this_thread::get_id()) flush();
+}
+
 void ensure_hooks() {
   static pid_t hooked = 0;
   if (hooked == window::current_process()) return;
   hooked = window::current_process();
   window::set_paint_source(take_paint);
   window::set_display_request_handler(handle_display_request);
+  set_before_sleep(present_before_sleep);
 }
 
 void window_shown(HWND handle) {
@@ -269,7 +280,8 @@ void window_shown(HWND handle) {
   Window* window = find_window(handle);
   if (window == nullptr) return;
   if (window::is_top_level(*window)) {
-    ensure_backend();
+    drawing_thread.store(std::this_thread::get_id());
+    want_backend();
     picture_of(window->handle, true);
   }
   invalidate(window->handle, nullptr, true);

@@ -425,6 +425,7 @@ void compose_area(const RECT& screen_rect) {
 void flush() {
   ScreenState& state = screen_state();
   if (state.surface == nullptr) return;
+  if (state.backend_wanted) ensure_backend();
   refresh_bars(state);
   if (state.pictures_damaged) {
     state.pictures_damaged = false;
@@ -447,6 +448,8 @@ void flush() {
   }
   update_screensaver(state);
 }
+
+void want_backend() { ensure_screen().backend_wanted = true; }
 
 void ensure_backend() {
   ScreenState& state = ensure_screen();

@@ -18,7 +18,8 @@ struct ScreenState {
   std::filesystem::path device;  // the device folder it was made for
   ScreenLayout layout;
   std::unique_ptr<gdi::Surface> surface;  // null until something needs the screen
-  std::unique_ptr<Backend> backend;       // null until a top-level window is shown
+  std::unique_ptr<Backend> backend;       // null until the first present after want_backend
+  bool backend_wanted = false;            // a top-level window was shown
   // Each top-level window's picture, its window's size; its children draw into it.
   std::map<HWND, std::unique_ptr<gdi::Surface>> pictures;
   bool pictures_damaged = false;  // some picture has damage not yet composed
@@ -55,6 +56,10 @@ void compose_area(const RECT& screen_rect);
 // Composes the pictures' damage and presents the screen's (the paint source calls it when
 // nothing is left to paint).
 void flush();
+// A top-level window was shown: the next flush opens the backend. Opening the host's
+// window (SDL video: about 20 ms) waits for the first present, so a program that has work
+// to do before its first message loop (the beep of an alarm that wakes it) is not held up.
+void want_backend();
 // The backend, opened on first use.
 void ensure_backend();
 

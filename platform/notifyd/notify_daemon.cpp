@@ -516,18 +516,29 @@ bool NotifyDaemon::deliver_due_and_arm(const std::string& expected_clock) {
   std::stable_sort(due.begin(), due.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& [when, row] : due) {
-    // Taken in its own transaction before the start: delivered once, even if we die now.
-    PendingNotification taken;
-    if (store_->take(row, &taken) != StoreResult::ok) continue;
-    Started program = start_program(taken.application, taken.arguments);
-    LogLine("notify.fire")
-        .add("handle", taken.handle)
-        .add("app", taken.application)
-        .add("args", taken.arguments)
-        .add("start", taken.start_local)
-        .add("started", program.pid != 0)
-        .add("session", program.session)
-        .write();
+    // Started before its row is taken: the take's commit can wait for the disk (a WAL the
+    // store rewinds is flushed first) or for another process's transaction, and the alarm
+    // must not. A row started once is only taken at later passes; a daemon that dies
+    // between the start and the take delivers it again when it runs next.
+    auto key = std::make_pair(row.handle, row.start_local);
+    if (started_untaken_.count(key) == 0) {
+      Started program = start_program(row.application, row.arguments);
+      LogLine("notify.fire")
+          .add("handle", row.handle)
+          // How long after its due time the pass that took it began (a late timer or a
+          // busy daemon), and the program was started.
+          .add("pass_late_ms", now_ms - when)
+          .add("started_late_ms", clock_ms(CLOCK_REALTIME) - when)
+          .add("app", row.application)
+          .add("args", row.arguments)
+          .add("start", row.start_local)
+          .add("started", program.pid != 0)
+          .add("session", program.session)
+          .write();
+      started_untaken_.insert(key);
+    }
+    // Gone already (cleared or replaced meanwhile) counts as taken.
+    if (store_->take(row, nullptr) != StoreResult::failed) started_untaken_.erase(key);
   }
   arm(next_due_ms);
   return true;

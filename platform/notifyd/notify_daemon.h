@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,10 @@ class NotifyDaemon {
   // suspend and jumps when the host clock is set, which tells the two kinds of
   // cancellation apart.
   int64_t wall_minus_boot_ms_ = 0;
+  // Rows whose program was started but whose take has not succeeded yet (the store was
+  // busy or failed): by handle, with the start time they were due at. They are taken
+  // again at every pass and never started twice.
+  std::set<std::pair<int64_t, std::string>> started_untaken_;
   std::string socket_path_;
 };
 

@@ -14,8 +14,9 @@
 //   setting <wParam> client <width> <height>   WM_SETTINGCHANGE, with the client size then
 // With "report", half a second after the first paint it also writes
 //   backend <name>, host <width> <height>, threads <count>, gl <yes|no>
-// and ends. With "type", at the first paint it also puts the host keyboard's typing of
-// "Яw" and a Backspace into SDL's queue, as the SDL backend would receive them.
+// and ends. With "type", once the first paint is presented (the host window is open then)
+// it also puts the host keyboard's typing of "Яw" and a Backspace into SDL's queue, as the
+// SDL backend would receive them.
 #include <SDL.h>
 #include <dirent.h>
 #include <dlfcn.h>
@@ -33,11 +34,14 @@ namespace {
 
 constexpr UINT_PTR ReportTimer = 1;
 constexpr UINT ReportDelay = 500;
+// Timers come after the loop has presented what was painted.
+constexpr UINT_PTR TypeTimer = 2;
 
 FILE* record = nullptr;
 bool report = false;
 bool report_armed = false;
 bool type_text = false;
+bool typed = false;  // the typing is in SDL's queue; the square turns green
 
 void note(const std::string& line) {
   std::fputs((line + "\n").c_str(), record);
@@ -96,17 +100,17 @@ void paint(HWND window) {
   RECT client{};
   GetClientRect(window, &client);
   HBRUSH red = CreateSolidBrush(RGB(200, 0, 0));
-  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  HBRUSH square_brush = CreateSolidBrush(typed ? RGB(0, 160, 0) : RGB(0, 0, 255));
   FillRect(context, &client, red);
   RECT square{5, 5, 15, 15};
-  FillRect(context, &square, blue);
+  FillRect(context, &square, square_brush);
   EndPaint(window, &paint_record);
   DeleteObject(red);
-  DeleteObject(blue);
+  DeleteObject(square_brush);
   note("painted");
   if (report && !report_armed) {
     report_armed = true;
-    if (type_text) type_on_host_keyboard();
+    if (type_text) SetTimer(window, TypeTimer, 1, nullptr);
     SetTimer(window, ReportTimer, ReportDelay, nullptr);
   }
 }
@@ -139,6 +143,15 @@ LRESULT PeerWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
       return 0;
     }
     case WM_TIMER: {
+      if (wparam == TypeTimer) {
+        KillTimer(window, TypeTimer);
+        type_on_host_keyboard();
+        // The backend takes SDL's queue after a present (or when the X socket has input):
+        // a changed square makes one.
+        typed = true;
+        InvalidateRect(window, nullptr, FALSE);
+        return 0;
+      }
       KillTimer(window, ReportTimer);
       SIZE host = corv::display::host_window_size();
       note("backend " + corv::display::backend_name());

@@ -111,7 +111,16 @@ TEST_F(AlarmRingDialogTest, StopRestoresTheVolumeAndArmsTheNextOccurrence) {
   EXPECT_TRUE(still_ringing);
   EXPECT_EQ(json_number(log_lines("dialog.end").back(), "result"), IDCANCEL);
   EXPECT_EQ(GetWaveVolume(), UserVolume);
-  EXPECT_EQ(log_lines("volume.set").size(), 2u) << "the alarm's step, then the user's word";
+  // The alarm's step (set within the wait, and again, unchanged, as the sound starts),
+  // then the user's word.
+  std::vector<std::string> sets = log_lines("volume.set");
+  ASSERT_GE(sets.size(), 2u);
+  const std::optional<int64_t> step = json_number(sets.front(), "word");
+  EXPECT_NE(step, std::optional<int64_t>(UserVolume));
+  for (size_t index = 1; index + 1 < sets.size(); ++index) {
+    EXPECT_EQ(json_number(sets[index], "word"), step) << sets[index];
+  }
+  EXPECT_EQ(json_number(sets.back(), "word"), std::optional<int64_t>(UserVolume));
   EXPECT_EQ(pending_start(u"/ID:2"), "2026-12-23T06:30:00.000");
   EXPECT_EQ(SnoozePending, 0);
   EXPECT_EQ(AlarmRinging, 0);

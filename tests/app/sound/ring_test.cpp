@@ -1,7 +1,9 @@
 // The ring: its volume and sound profile around the ring, and its repetition.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "app/shell/program_state.h"
@@ -156,6 +158,63 @@ TEST_F(RingTest, PreparingKeepsTheRecordEarlyAndTheRingRecordsWhatTheVolumeIsWhe
   // An alarm at the system volume keeps no record.
   AlarmTable[3].UseSystemVol = TRUE;
   PrepareRing();
+  EXPECT_FALSE(ring_volume_record().present);
+}
+
+ino_t file_identity(const std::filesystem::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// Late in the wait the alarm's level is set, so that the ring's start waits for no write
+// of device.conf; the ring keeps what the device was before it, and a level no ring took
+// is put back after the dialog.
+TEST_F(RingTest, APreparedLevelIsWhatTheRingFindsAndTheDeviceBeforeItComesBack) {
+  std::u16string tone = make_tone("ring.wav", 0.2);
+  device_.set_property("sound_profile", "vibrate");
+  device_.set_property("volume", "0x44443333");
+  IsOsVersion5 = 1;
+  RingingAlarmIndex = 3;
+  AlarmTable[3].UseSystemVol = FALSE;
+  AlarmTable[3].Volume = 5;
+  const std::filesystem::path conf = device_.folder() / "device.conf";
+
+  PrepareRing();
+  PrepareRingLevel();
+  EXPECT_EQ(GetWaveVolume(), 0x7FFFu);
+  EXPECT_EQ(profile(), "sound");
+  VolumeRecord prepared = ring_volume_record();
+  EXPECT_TRUE(prepared.present);
+  EXPECT_EQ(prepared.volume, kUserVolume);
+  EXPECT_EQ(prepared.was_vibrate, 1u);
+
+  const ino_t before_ring = file_identity(conf);
+  ASSERT_TRUE(RingPlay(tone.c_str(), true));
+  EXPECT_EQ(file_identity(conf), before_ring) << "the ring's start rewrote device.conf";
+  EXPECT_EQ(GetWaveVolume(), 0x7FFFu);
+  EXPECT_EQ(ring_volume_record().volume, kUserVolume);
+  RingStop();
+  RingClose(true);
+  ReleasePreparedRing();
+  EXPECT_EQ(GetWaveVolume(), kUserVolume);
+  EXPECT_EQ(profile(), "vibrate");
+  EXPECT_FALSE(ring_volume_record().present);
+
+  // A dialog that never started its sound: the level goes back after it.
+  PrepareRing();
+  PrepareRingLevel();
+  ASSERT_EQ(GetWaveVolume(), 0x7FFFu);
+  ReleasePreparedRing();
+  EXPECT_EQ(GetWaveVolume(), kUserVolume);
+  EXPECT_EQ(profile(), "vibrate");
+  EXPECT_FALSE(ring_volume_record().present);
+
+  // An alarm at the system volume changes nothing.
+  AlarmTable[3].UseSystemVol = TRUE;
+  PrepareRing();
+  PrepareRingLevel();
+  EXPECT_EQ(GetWaveVolume(), kUserVolume);
+  EXPECT_EQ(profile(), "vibrate");
   EXPECT_FALSE(ring_volume_record().present);
 }
 

@@ -2,6 +2,9 @@
 // between the bars, children, occlusion and presenting only what changed.
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "corv/datetime.h"
 #include "display/screen.h"
 #include "gdi/surface.h"
 #include "platform/display/display_fixture.h"
@@ -278,6 +281,29 @@ TEST_F(PaintingTest, OnlyWhatChangedIsPresented) {
   PostMessageW(window, WM_PAINT, 0, 0);
   pump();
   EXPECT_EQ(stats.presents, presents);
+}
+
+// The host's window opens at the first present, not when the first window shows, so a
+// program's work before its message loop (an alarm's beep) waits for no display. What it
+// drew is presented before it sleeps, and only by the thread that shows the windows.
+TEST_F(PaintingTest, TheHostOpensAtTheFirstPresentAndASleepPresentsWhatWasDrawn) {
+  HWND window = make_painter(Green);
+  UpdateWindow(window);
+  EXPECT_EQ(display::backend_name(), "") << "showing a window opens no host window";
+
+  std::thread other([] { Sleep(1); });
+  other.join();
+  EXPECT_EQ(display::backend_name(), "") << "another thread's sleep presents nothing";
+
+  Sleep(1);
+  EXPECT_EQ(display::backend_name(), "headless");
+  const display::PresentStats& stats = display::present_stats();
+  ASSERT_EQ(stats.presents, 1u);
+  RECT presented = bounds_of(stats.last);
+  EXPECT_TRUE(same_rect(presented, RECT{0, 0, 240, 320})) << describe(presented);
+  gdi::Surface* surface = display::screen_surface();
+  ASSERT_NE(surface, nullptr);
+  EXPECT_EQ(gdi::to_colorref(surface->pixel(100, 100)), Green);
 }
 
 TEST_F(PaintingTest, AWindowBehindAnotherDrawsNothingOnScreenUntilUncovered) {

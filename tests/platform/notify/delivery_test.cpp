@@ -2,6 +2,7 @@
 // daemon that was killed; and without a single wake-up while nothing is due.
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "base/clock.h"
+#include "base/device.h"
 #include "base/unicode.h"
 #include "notify/notification_store.h"
 #include "notify/notify_service.h"
@@ -95,6 +97,29 @@ TEST_F(DeliveryTest, PendingSurvivesAKilledDaemonAndWhatFellDueMeanwhileIsDelive
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].arguments, u"/ID:1");
   EXPECT_EQ(set_at(u"/ID:1", local_in(7200 * 1000), later), later);
+}
+
+// A notification that falls due while another process holds the store's write lock (or
+// while its commit waits for the disk) starts its program on time; the row is taken once
+// the store is free, and the program is started only once.
+TEST_F(DeliveryTest, AStoreBusyAtTheDueTimeDoesNotHoldTheProgramBack) {
+  constexpr int64_t kAheadMs = 1000;
+  ASSERT_NE(set_at(u"/ID:4", local_in(kAheadMs)), nullptr);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(registry_database().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  bool recorded = wait_until([&] { return read_text(recorder_out_) == "/ID:4"; },
+                             std::chrono::milliseconds(kAheadMs + 1500));
+  EXPECT_TRUE(recorded) << "the program waited for the store";
+  EXPECT_EQ(pending_count(), 1u) << "taken while the store was held";
+
+  EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_TRUE(wait_until([&] { return pending_count() == 0; })) << "never taken";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(recorded_command_lines(), std::vector<std::string>{"/ID:4"});
+  EXPECT_EQ(log_lines("notify.fire").size(), 1u);
 }
 
 // Where the clocks change, a local time is delivered at its first valid instant: a skipped
