@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/device_log.h"
-#include "display/x11_presenter_socket.h"
 
 namespace corv::display {
 namespace {
@@ -25,11 +24,9 @@ class XImagePresenter : public X11Presenter {
   XImagePresenter(Display* display, Window target, Visual* visual, int depth)
       : display_(display), target_(target), visual_(visual), depth_(depth) {
     context_ = XCreateGC(display_, target_, 0, nullptr);
-    socket_ = X11PresenterSocket::open(display_, target_, context_, depth_);
   }
 
   ~XImagePresenter() override {
-    socket_.reset();
     release_shapes();
     if (context_ != nullptr) XFreeGC(display_, context_);
   }
@@ -63,30 +60,16 @@ class XImagePresenter : public X11Presenter {
   void put(int x, int y, int width, int rows) override {
     if (shapes_.empty()) return;
     XImage* image = shapes_.front().image;
-    width = std::min(width, image->width);
-    rows = std::min(rows, image->height);
-    if (socket_ != nullptr && socket_->fits(width, rows)) {
-      socket_->put(pixels_.data(), image->bytes_per_line, x, y, width, rows);
-      return;
-    }
-    // Too big for one core request (a whole screen's bands): Xlib splits it. What the
-    // socket keeps goes first.
-    if (socket_ != nullptr) socket_->send();
-    XPutImage(display_, target_, context_, image, 0, 0, x, y, static_cast<unsigned>(width),
-              static_cast<unsigned>(rows));
-    xlib_put_ = true;
+    XPutImage(display_, target_, context_, image, 0, 0, x, y,
+              static_cast<unsigned>(std::min(width, image->width)),
+              static_cast<unsigned>(std::min(rows, image->height)));
   }
 
   // Sent, not waited for: the server's reply would be the wait we are here to avoid.
-  void flush() override {
-    if (socket_ != nullptr) socket_->send();
-    if (socket_ == nullptr || xlib_put_) XFlush(display_);
-    xlib_put_ = false;
-  }
+  void flush() override { XFlush(display_); }
 
-  // A flush through Xlib has just read what the server sent meanwhile into Xlib's queue;
-  // the socket's own writes read nothing, so what the server sent wakes the loop through
-  // the connection's descriptor.
+  // XFlush has just read what the server sent meanwhile into Xlib's queue; what comes
+  // later wakes the loop through the connection's descriptor.
   bool events_waiting() override { return XEventsQueued(display_, QueuedAlready) > 0; }
 
  private:
@@ -142,8 +125,6 @@ class XImagePresenter : public X11Presenter {
   GC context_ = nullptr;
   std::vector<Shape> shapes_;  // the shapes made, the latest (the strip) first
   std::vector<uint32_t> pixels_;
-  std::unique_ptr<X11PresenterSocket> socket_;  // null: every image goes through Xlib
-  bool xlib_put_ = false;                       // an image went through Xlib since the flush
 };
 
 }  // namespace

@@ -1,10 +1,9 @@
 // Presenting to an X11 window without waiting for the X server: the changed rectangles
-// are drawn, a band of rows at a time, into a small buffer of our own and sent as PutImage
-// requests, written to the socket in one write (x11_presenter_socket.h; through Xlib where
-// that cannot be used or an image is too big for one request), never synced. SDL's window surface
-// ends every update with a round trip to the server (XSync), which costs a second wake-up for every
-// blinking colon of an idle clock; it also keeps a copy of the whole host window, which the strip
-// does not (a scaled or fullscreen window is megabytes).
+// are drawn, a band of rows at a time, into a small buffer of our own and sent with
+// XPutImage, then flushed, never synced. SDL's window surface ends every update with a
+// round trip to the server (XSync), which costs a second wake-up for every blinking colon
+// of an idle clock; it also keeps a copy of the whole host window, which the strip does
+// not (a scaled or fullscreen window is megabytes).
 //
 // Only for an X11 window whose visual takes 32-bit pixels as 0x00RRGGBB (every TrueColor
 // server of depth 24 or 32); elsewhere (Wayland, odd visuals) the SDL backend keeps SDL's
