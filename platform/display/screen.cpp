@@ -425,7 +425,7 @@ void compose_area(const RECT& screen_rect) {
 void flush() {
   ScreenState& state = screen_state();
   if (state.surface == nullptr) return;
-  if (state.backend_wanted) ensure_backend();
+  if (state.backend_wanted && state.backend == nullptr) ensure_backend();
   refresh_bars(state);
   if (state.pictures_damaged) {
     state.pictures_damaged = false;

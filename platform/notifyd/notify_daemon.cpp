@@ -525,8 +525,8 @@ bool NotifyDaemon::deliver_due_and_arm(const std::string& expected_clock) {
       Started program = start_program(row.application, row.arguments);
       LogLine("notify.fire")
           .add("handle", row.handle)
-          // How long after its due time the pass that took it began (a late timer or a
-          // busy daemon), and the program was started.
+          // How long after its due time this pass began (a late timer or a busy daemon),
+          // and the program was started.
           .add("pass_late_ms", now_ms - when)
           .add("started_late_ms", clock_ms(CLOCK_REALTIME) - when)
           .add("app", row.application)
