@@ -10,6 +10,7 @@
 #include "app/sound/ringing_state.h"
 #include "app/sound/sound.h"
 #include "app/sound/sound_layer_fixture.h"
+#include "base/device.h"
 #include "base/unicode.h"
 #include "core/alarm_store.h"
 #include "core/registry_access.h"
@@ -122,16 +123,22 @@ VolumeRecord ring_volume_record() {
   return record;
 }
 
-// The wait before a ring keeps the record early and changes nothing; a volume the user
-// changes after that is what the ring records and puts back, not the early one.
-TEST_F(RingTest, PreparingKeepsTheRecordEarlyAndTheRingRecordsWhatTheVolumeIsWhenItStarts) {
-  std::u16string tone = make_tone("ring.wav", 0.2);
-  device_.set_property("sound_profile", "vibrate");
-  device_.set_property("volume", "0x44443333");
+// The device on vibrate at the user's volume; alarm 3, at its own volume step 5, rings on a
+// version 5 device.
+void ring_alarm_three_on_vibrate() {
+  set_device_property("sound_profile", "vibrate");
+  set_device_property("volume", "0x44443333");
   IsOsVersion5 = 1;
   RingingAlarmIndex = 3;
   AlarmTable[3].UseSystemVol = FALSE;
   AlarmTable[3].Volume = 5;
+}
+
+// The wait before a ring keeps the record early and changes nothing; a volume the user
+// changes after that is what the ring records and puts back, not the early one.
+TEST_F(RingTest, PreparingKeepsTheRecordEarlyAndTheRingRecordsWhatTheVolumeIsWhenItStarts) {
+  std::u16string tone = make_tone("ring.wav", 0.2);
+  ring_alarm_three_on_vibrate();
 
   PrepareRing();
   VolumeRecord early = ring_volume_record();
@@ -171,12 +178,7 @@ ino_t file_identity(const std::filesystem::path& path) {
 // is put back after the dialog.
 TEST_F(RingTest, APreparedLevelIsWhatTheRingFindsAndTheDeviceBeforeItComesBack) {
   std::u16string tone = make_tone("ring.wav", 0.2);
-  device_.set_property("sound_profile", "vibrate");
-  device_.set_property("volume", "0x44443333");
-  IsOsVersion5 = 1;
-  RingingAlarmIndex = 3;
-  AlarmTable[3].UseSystemVol = FALSE;
-  AlarmTable[3].Volume = 5;
+  ring_alarm_three_on_vibrate();
   const std::filesystem::path conf = device_.folder() / "device.conf";
 
   PrepareRing();
