@@ -8,6 +8,8 @@
 #include "base/unicode.h"
 #include "corv/controls.h"
 #include "display/screen.h"
+#include "gdi/font_face.h"
+#include "gdi/gdi_objects.h"
 #include "window/dialog_manager.h"
 #include "window/menu_system.h"
 #include "window/resource_lookup.h"
@@ -58,17 +60,15 @@ HFONT make_dialog_font(const DialogTemplate& dialog_template, bool* owned) {
   return static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
 }
 
-// A quarter of the average character width and an eighth of the height are a dialog unit.
+// A quarter of the average character width and an eighth of the height are a dialog unit,
+// as GetTextMetricsW tells them. Read off the face itself: the text metrics would also
+// measure the widest character, which loads every printable glyph (over a millisecond,
+// between an alarm's wait and its ring).
 void measure_base_units(HFONT font, DialogState& state) {
-  HDC context = CreateCompatibleDC(nullptr);
-  HGDIOBJ previous = SelectObject(context, font);
-  TEXTMETRICW metrics{};
-  if (GetTextMetricsW(context, &metrics)) {
-    state.base_x = std::max<int>(metrics.tmAveCharWidth, 1);
-    state.base_y = std::max<int>(metrics.tmHeight, 1);
-  }
-  SelectObject(context, previous);
-  DeleteDC(context);
+  const gdi::Font* found = gdi::find_object_of<gdi::Font>(font, gdi::ObjectKind::font);
+  if (found == nullptr || found->face == nullptr) return;
+  state.base_x = std::max(found->face->average_width(), 1);
+  state.base_y = std::max(found->face->height(), 1);
 }
 
 RECT to_pixels(const DialogState& state, int x, int y, int cx, int cy) {
