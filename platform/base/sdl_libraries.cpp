@@ -18,6 +18,8 @@
 #include <mutex>
 
 #include "base/device_log.h"
+#include "base/library_preload.h"
+#include "base/sdl_libraries.h"
 
 namespace corv {
 namespace {
@@ -85,6 +87,13 @@ auto target(Library& library, const char* name) {
 }
 
 }  // namespace
+
+void preload_sdl_libraries() {
+  static std::once_flag started;
+  // SDL2_ttf brings SDL2 and the rest with it; the flags are handle_of's.
+  std::call_once(started, [] { preload_library(ttf_library.soname, RTLD_LAZY | RTLD_LOCAL); });
+}
+
 }  // namespace corv
 
 #define CORV_SDL(name) corv::target<&name>(corv::sdl_library, #name)

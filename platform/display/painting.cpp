@@ -12,6 +12,7 @@
 #include <map>
 #include <thread>
 
+#include "base/sdl_libraries.h"
 #include "base/sleep.h"
 #include "corv/datetime.h"
 #include "display/screen_state.h"
@@ -281,6 +282,8 @@ void window_shown(HWND handle) {
   if (window == nullptr) return;
   if (window::is_top_level(*window)) {
     drawing_thread.store(std::this_thread::get_id());
+    // A shown window is drawn next, with text: its libraries load meanwhile.
+    preload_sdl_libraries();
     want_backend();
     picture_of(window->handle, true);
   }
