@@ -7,6 +7,7 @@
 
 #include "base/device.h"
 #include "base/device_log.h"
+#include "base/library_preload.h"
 
 namespace corv::sound {
 namespace {
@@ -86,6 +87,17 @@ std::vector<TagField> sound_file_tags(const fs::path& host_path, FileKind kind) 
   return module.calls->read_tag_fields(host_path, kind);
 }
 
-bool load_sound_codecs() { return loaded_module().calls != nullptr; }
+void preload_sound_codecs() {
+  static std::once_flag started;
+  std::call_once(started, [] {
+    std::error_code error;
+    for (const fs::path& candidate : module_candidates()) {
+      if (!fs::is_regular_file(candidate, error)) continue;
+      // The flags are loaded_module's, which later takes the module from the loader.
+      preload_library(candidate.string(), RTLD_NOW | RTLD_LOCAL);
+      return;
+    }
+  });
+}
 
 }  // namespace corv::sound

@@ -39,7 +39,8 @@ std::unique_ptr<Decoder> open_sound_file(const std::filesystem::path& host_path,
                                          std::string& refusal, FileKind& kind);
 // The file's tag fields; none when the module is absent.
 std::vector<TagField> sound_file_tags(const std::filesystem::path& host_path, FileKind kind);
-// Loads the module now, ahead of a sound that is coming; true when it is loaded.
-bool load_sound_codecs();
+// Loads the module in the background, ahead of a sound that is coming; the first file
+// opened then finds it loaded. Once per process.
+void preload_sound_codecs();
 
 }  // namespace corv::sound

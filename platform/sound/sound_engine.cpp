@@ -781,8 +781,9 @@ bool Engine::beep() {
   }
   bool ok = play_on_extra_channel(kBeepChannel, std::make_unique<BeepDecoder>(rate), u"", false);
   LogLine("sound.beep").add("ok", ok).write();
-  // A ring follows the beep: the file decoders load while it sounds, within that wait.
-  load_sound_codecs();
+  // A ring follows the beep: the file decoders load while it sounds, in the background, so
+  // that the wait after the beep begins with the beep.
+  preload_sound_codecs();
   return ok;
 }
 
