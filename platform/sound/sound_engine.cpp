@@ -29,9 +29,9 @@ constexpr int kFallbackRate = 48000;
 // lock, so blocks are long (4096 frames at 44.1 and 48 kHz, under 0.1 s: a stop is heard
 // within two) where the first sound is on the first block anyway; a sound that joins a
 // running output waits for the block being played, so a beep, which a ring follows, has
-// the output run with short blocks (512 frames).
+// the output run with short blocks (256 frames).
 constexpr double kLongestBlockSeconds = 0.1;
-constexpr double kLongestBlockSecondsBeforeRing = 0.0125;
+constexpr double kLongestBlockSecondsBeforeRing = 0.00625;
 constexpr auto kSettingsRefresh = std::chrono::milliseconds(250);
 // An output counts as mixing once it has mixed this many blocks and while its last block
 // came within this many block lengths. (A stalled device may mix one block before it
