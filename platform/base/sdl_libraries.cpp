@@ -18,7 +18,7 @@
 #include <mutex>
 
 #include "base/device_log.h"
-#include "base/library_preload.h"
+#include "base/shared_library.h"
 #include "base/sdl_libraries.h"
 
 namespace corv {

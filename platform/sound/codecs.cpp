@@ -7,7 +7,7 @@
 
 #include "base/device.h"
 #include "base/device_log.h"
-#include "base/library_preload.h"
+#include "base/shared_library.h"
 
 namespace corv::sound {
 namespace {
