@@ -1,5 +1,5 @@
-// SDL2 and SDL2_ttf are loaded at their first call: the manager, which on an alarm's road
-// neither draws nor plays, never maps them, while the main program it starts loads them
+// SDL2 and SDL2_ttf (and Xlib and libpng) are loaded at their first call: the manager,
+// which on an alarm's road neither draws nor plays, never maps them, while the main program it starts loads them
 // and rings with sound. A program whose SDL cannot be loaded still rings on time, silent,
 // and the log says why. With the real programs and service.
 #include <signal.h>
@@ -36,16 +36,26 @@ TEST_F(SdlAtFirstUseTest, OnAnAlarmsRoadTheManagerMapsNoSdlAndTheRingLoadsIt) {
   const auto manager = static_cast<pid_t>(
       json_number(lines_of("process.main", "Corvmgr")[managers_before], "pid").value_or(0));
   ASSERT_GT(manager, 0);
-  bool mapped_sdl = false;
+  // Nor Xlib and libpng, which only a display or a picture needs.
+  const char* const display_libraries[] = {"libSDL2", "libX11", "libpng"};
+  std::string mapped;
+  auto note_mapped = [&] {
+    for (const char* library : display_libraries) {
+      if (mapped.find(library) == std::string::npos && maps_library(manager, library)) {
+        mapped += std::string(library) + " ";
+      }
+    }
+  };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (lines_of("dialog.open", "Corvane").empty() && ::kill(manager, 0) == 0 &&
          std::chrono::steady_clock::now() < deadline) {
-    mapped_sdl = maps_library(manager, "libSDL2") || mapped_sdl;
+    note_mapped();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_TRUE(wait_until([this] { return !lines_of("sound.play", "Corvane").empty(); },
                          std::chrono::seconds(20)));
-  EXPECT_FALSE(mapped_sdl || (::kill(manager, 0) == 0 && maps_library(manager, "libSDL2")));
+  if (::kill(manager, 0) == 0) note_mapped();
+  EXPECT_EQ(mapped, "") << "the manager mapped these";
   EXPECT_TRUE(lines_of("sdl.load", "Corvmgr").empty());
 
   // The main program loaded both when it first needed them, and found them.
