@@ -1,4 +1,5 @@
 // InitCommonControls(Ex) and the table of the device's built-in classes.
+#include "base/sdl_libraries.h"
 #include "base/unicode.h"
 #include "controls/controls.h"
 #include "corv/controls.h"
@@ -52,10 +53,15 @@ void register_builtin_classes() {
 
 }  // namespace corv::controls
 
-void InitCommonControls() { corv::controls::register_builtin_classes(); }
+// A program that uses the controls shows text soon: the text libraries load meanwhile.
+void InitCommonControls() {
+  corv::preload_sdl_libraries();
+  corv::controls::register_builtin_classes();
+}
 
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* controls) {
   if (controls == nullptr || controls->dwSize != sizeof(INITCOMMONCONTROLSEX)) return FALSE;
+  corv::preload_sdl_libraries();
   corv::controls::register_builtin_classes();
   return TRUE;
 }
