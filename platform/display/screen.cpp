@@ -35,6 +35,10 @@ constexpr int BarPaddingAt96Dpi = 4;
 // The title bar's clock is read this long after the minute begins, so that it reads the
 // new minute.
 constexpr int64_t MinutePastMs = 20;
+// How long the minute may wait for a timer of the program's own, and when the host
+// timer turns it when nothing else did (after the minute has begun).
+constexpr auto MinuteMayWait = std::chrono::milliseconds(1000);
+constexpr int64_t MinuteBackstopMs = 1500;
 constexpr const char* DeviceConfigName = "device.conf";
 // SystemIdleTimerReset keeps the host's screen saver away this long.
 constexpr auto IdleResetHolds = std::chrono::seconds(60);
@@ -234,9 +238,12 @@ void drain_timer(int timer) {
   }
 }
 
-// The title bar's clock changes when the device clock's minute does: the timer runs on
-// the host's wall clock, to the instant the device clock (host UTC plus its offset, in
-// its zone) reaches the next minute.
+// The title bar's clock changes when the device clock's minute does, just after the
+// instant the device clock (host UTC plus its offset, in its zone) reaches the next minute.
+// That wake-up may wait up to a second for a timer of the program's own (a clock face's
+// ticking), so that both change on one wake-up. The timerfd on the host's wall clock is
+// armed a little later: it learns of a host clock that is set (the read fails with
+// ECANCELED), and turns the minute should the loop not wait in GetMessageW meanwhile.
 void arm_minute_timer(ScreenState& state) {
   itimerspec when{};
   // A pinned clock (tests, screenshots) never changes minute by itself.
@@ -246,15 +253,20 @@ void arm_minute_timer(ScreenState& state) {
     timespec wall{};
     ::clock_gettime(CLOCK_REALTIME, &wall);
     int64_t left_ms = (60 - now.wSecond) * 1000 - now.wMilliseconds + MinutePastMs;
-    int64_t at_ns = wall.tv_nsec + left_ms * 1000000;
+    window::arm_deadline(state.minute_deadline,
+                         window::Clock::now() + std::chrono::milliseconds(left_ms),
+                         MinuteMayWait);
+    int64_t at_ns = wall.tv_nsec + (left_ms + MinuteBackstopMs) * 1000000;
     when.it_value.tv_sec = wall.tv_sec + static_cast<time_t>(at_ns / 1000000000);
     when.it_value.tv_nsec = static_cast<long>(at_ns % 1000000000);
+  } else {
+    window::disarm_deadline(state.minute_deadline);
   }
   ::timerfd_settime(state.minute_timer, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when,
                     nullptr);
 }
 
-// The time is read again and the timer set anew: at the minute, when the host clock was
+// The time is read again and the timers set anew: at the minute, when the host clock was
 // set (the read fails with ECANCELED) and when the device's clock settings changed.
 void clock_moved() {
   ScreenState& state = screen_state();
@@ -295,6 +307,7 @@ void start_timers(ScreenState& state) {
     state.minute_timer = ::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
     if (state.minute_timer >= 0) {
       window::watch_descriptor(state.minute_timer, clock_moved);
+      state.minute_deadline = window::add_deadline(clock_moved);
       arm_minute_timer(state);
     }
   }

@@ -31,9 +31,11 @@ struct ScreenState {
   bool title_dirty = true;
   bool time_stale = true;  // the minute changed since the time was read
   HFONT title_font = nullptr;
-  // timerfd on the wall clock: the next minute of the device clock, for the title bar's
-  // clock; a host clock that is set cancels it (and the time is read again).
+  // The next minute of the device clock, for the title bar's clock: a deadline of the
+  // message loop, and behind it a timerfd on the wall clock, which a host clock that is set
+  // cancels (and the time is read again).
   int minute_timer = -1;
+  int minute_deadline = 0;
   // inotify on the device folder: device.conf replaced, perhaps with another clock offset
   // or zone (`corv time set`, `corv tz set`, SetLocalTime in another program).
   int clock_watch = -1;

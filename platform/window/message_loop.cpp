@@ -53,11 +53,22 @@ struct Timer {
   TIMERPROC callback = nullptr;
 };
 
+// A wake-up of the platform's own: runs once `due` has passed, or with a timer that falls
+// due within `tolerance` after it.
+struct Deadline {
+  bool armed = false;
+  Clock::time_point due{};
+  Clock::duration tolerance{};
+  std::shared_ptr<std::function<void()>> on_due;
+};
+
 struct LoopState {
   pid_t owner = 0;  // a forked child must not touch its parent's epoll set
   int epoll = -1;
   std::map<int, std::shared_ptr<std::function<void()>>> watchers;
   std::vector<Timer> timers;
+  std::map<int, Deadline> deadlines;
+  int next_deadline = 1;
   UINT_PTR next_process_timer = 1;
   bool quit = false;
   int quit_code = 0;
@@ -73,6 +84,7 @@ LoopState& loop() {
     // First use, or a forked child: a fresh epoll set of our own.
     if (state->epoll >= 0) ::close(state->epoll);
     state->watchers.clear();
+    state->deadlines.clear();
     state->owner = self;
     state->epoll = ::epoll_create1(EPOLL_CLOEXEC);
     PostedQueue& queue = posted_queue();
@@ -172,14 +184,33 @@ bool take_due_timer(HWND filter, UINT filter_min, UINT filter_max, bool remove, 
   return true;
 }
 
-// Milliseconds until the earliest timer the filter lets through, rounded up so that the
-// wait never ends before it is due; -1 when there is none.
-int timeout_until_next_timer(HWND filter, UINT filter_min, UINT filter_max) {
-  LoopState& state = loop();
+// When the earliest timer the filter lets through is due; none when there is none.
+std::optional<Clock::time_point> next_timer_due(HWND filter, UINT filter_min, UINT filter_max) {
   std::optional<Clock::time_point> next;
-  for (const Timer& timer : state.timers) {
+  for (const Timer& timer : loop().timers) {
     if (!timer_matches(filter, filter_min, filter_max, timer)) continue;
     if (!next || timer.due < *next) next = timer.due;
+  }
+  return next;
+}
+
+// When an armed deadline runs: with the next timer when that falls due within the
+// deadline's tolerance (one wake-up serves both), else at its own time.
+Clock::time_point runs_at(const Deadline& deadline, std::optional<Clock::time_point> timer) {
+  if (timer && *timer >= deadline.due && *timer <= deadline.due + deadline.tolerance) {
+    return *timer;
+  }
+  return deadline.due;
+}
+
+// Milliseconds until the next timer or deadline, rounded up so that the wait never ends
+// before it is due; -1 when there is none.
+int timeout_until(std::optional<Clock::time_point> timer) {
+  std::optional<Clock::time_point> next = timer;
+  for (const auto& [id, deadline] : loop().deadlines) {
+    if (!deadline.armed) continue;
+    Clock::time_point at = runs_at(deadline, timer);
+    if (!next || at < *next) next = at;
   }
   if (!next) return -1;
   auto left = *next - Clock::now();
@@ -188,11 +219,28 @@ int timeout_until_next_timer(HWND filter, UINT filter_min, UINT filter_max) {
   return static_cast<int>(std::min<decltype(milliseconds)>(milliseconds, 24 * 3600 * 1000));
 }
 
+// Runs the deadlines whose time has come; each is disarmed first, so that it may arm
+// itself again.
+void run_due_deadlines(std::optional<Clock::time_point> timer) {
+  LoopState& state = loop();
+  Clock::time_point now = Clock::now();
+  std::vector<std::shared_ptr<std::function<void()>>> due;
+  for (auto& [id, deadline] : state.deadlines) {
+    if (!deadline.armed || runs_at(deadline, timer) > now) continue;
+    deadline.armed = false;
+    due.push_back(deadline.on_due);
+  }
+  for (const auto& on_due : due) (*on_due)();
+}
+
 // Takes the next message in the platform's order: posted, quit, paint, timers.
 bool next_message(MSG* message, HWND filter, UINT filter_min, UINT filter_max, bool remove,
                   bool wait) {
   LoopState& state = loop();
-  if (!wait) serve_descriptors(0);
+  if (!wait) {
+    serve_descriptors(0);
+    run_due_deadlines(next_timer_due(filter, filter_min, filter_max));
+  }
   for (;;) {
     if (take_posted(filter, filter_min, filter_max, remove, message)) return true;
     if (state.quit && range_matches(filter_min, filter_max, WM_QUIT)) {
@@ -205,7 +253,9 @@ bool next_message(MSG* message, HWND filter, UINT filter_min, UINT filter_max, b
     }
     if (take_due_timer(filter, filter_min, filter_max, remove, message)) return true;
     if (!wait) return false;
-    serve_descriptors(timeout_until_next_timer(filter, filter_min, filter_max));
+    std::optional<Clock::time_point> timer = next_timer_due(filter, filter_min, filter_max);
+    serve_descriptors(timeout_until(timer));
+    run_due_deadlines(timer);
   }
 }
 
@@ -273,6 +323,26 @@ void unwatch_descriptor(int descriptor) {
 }
 
 int loop_descriptor() { return loop().epoll; }
+
+int add_deadline(std::function<void()> on_due) {
+  LoopState& state = loop();
+  int id = state.next_deadline++;
+  state.deadlines[id].on_due = std::make_shared<std::function<void()>>(std::move(on_due));
+  return id;
+}
+
+void arm_deadline(int deadline, Clock::time_point due, Clock::duration tolerance) {
+  auto found = loop().deadlines.find(deadline);
+  if (found == loop().deadlines.end()) return;
+  found->second.armed = true;
+  found->second.due = due;
+  found->second.tolerance = tolerance;
+}
+
+void disarm_deadline(int deadline) {
+  auto found = loop().deadlines.find(deadline);
+  if (found != loop().deadlines.end()) found->second.armed = false;
+}
 
 void serve_descriptors(int timeout_ms) {
   LoopState& state = loop();

@@ -1,10 +1,10 @@
 // The process's message loop underneath GetMessageW: the posted queue, the timers and the
 // one wait that sleeps on all of them.
 //
-// GetMessageW sleeps in a single epoll_wait whose timeout is the earliest timer's due
-// time; the descriptors in that epoll set are the window socket, its connections, an
-// eventfd for posts from other threads and, later, the display. A process with nothing
-// due and nothing arriving does not wake at all.
+// GetMessageW sleeps in a single epoll_wait whose timeout is the earliest timer's (or
+// platform deadline's) due time; the descriptors in that epoll set are the window socket,
+// its connections, an eventfd for posts from other threads and, later, the display. A
+// process with nothing due and nothing arriving does not wake at all.
 #pragma once
 
 #include <chrono>
@@ -42,6 +42,14 @@ void unwatch_descriptor(int descriptor);
 int loop_descriptor();
 // Waits up to timeout_ms (-1: for ever) for a watched descriptor and serves the ready ones.
 void serve_descriptors(int timeout_ms);
+
+// A wake-up of the platform's own that needs no message (the title bar's minute): on_due
+// runs inside GetMessageW and PeekMessageW once the deadline's time has come. That is its
+// due time, or up to `tolerance` later when a timer the loop waits for falls due by then:
+// one wake-up then serves both. It runs once per arming; on_due may arm it again.
+int add_deadline(std::function<void()> on_due);
+void arm_deadline(int deadline, Clock::time_point due, Clock::duration tolerance);
+void disarm_deadline(int deadline);
 
 // A later source of messages taken after the posted ones and before timers: the display
 // will generate WM_PAINT here. Returns true and fills message when it has one for the

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "platform/window/window_fixture.h"
+#include "window/message_loop.h"
 
 namespace corv::testing {
 namespace {
@@ -163,6 +164,64 @@ TEST_F(MessageTest, DestroyingAWindowStopsItsTimers) {
   EXPECT_EQ(message.wParam, stopper);
   EXPECT_EQ(message.hwnd, nullptr);
   KillTimer(nullptr, stopper);
+}
+
+// A platform deadline waits for a timer that falls due within its tolerance, so that one
+// wake-up serves both; otherwise it runs at its own time, with or without a timer.
+TEST_F(MessageTest, ADeadlineRunsWithATimerDueWithinItsToleranceElseAtItsOwnTime) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* name;
+    int timer_ms;  // 0: no timer
+    int deadline_ms;
+    int tolerance_ms;
+    bool with_timer;  // runs in the wake-up of the timer's first tick
+  };
+  const Case cases[] = {
+      {"a timer within the tolerance", 600, 50, 1000, true},
+      {"a timer beyond the tolerance", 600, 50, 100, false},
+      {"no timer", 0, 50, 1000, false},
+  };
+  HWND window = make_window(u"Deadline");
+  static std::optional<window::Clock::time_point> ran;
+  static HWND to_wake = nullptr;
+  to_wake = window;
+  static const int deadline = window::add_deadline([] {
+    ran = window::Clock::now();
+    PostMessageW(to_wake, WM_APP + 1, 0, 0);
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ran.reset();
+    const auto start = window::Clock::now();
+    if (c.timer_ms > 0) SetTimer(window, 3, static_cast<UINT>(c.timer_ms), nullptr);
+    window::arm_deadline(deadline, start + milliseconds(c.deadline_ms),
+                         milliseconds(c.tolerance_ms));
+    std::optional<window::Clock::time_point> first_tick;
+    MSG message;
+    while ((!ran || (c.timer_ms > 0 && !first_tick)) && GetMessageW(&message, nullptr, 0, 0) == 1) {
+      if (message.message == WM_TIMER && !first_tick) first_tick = window::Clock::now();
+    }
+    KillTimer(window, 3);
+    ASSERT_TRUE(ran.has_value());
+    EXPECT_GE(*ran - start, milliseconds(c.deadline_ms)) << "never before its time";
+    if (c.with_timer) {
+      EXPECT_GE(*ran - start, milliseconds(c.timer_ms)) << "it did not wait for the timer";
+      EXPECT_LE(*ran, *first_tick) << "it ran after the tick, not in its wake-up";
+    } else if (c.timer_ms > 0) {
+      EXPECT_LT(*ran - start, milliseconds(c.timer_ms)) << "it waited for a timer beyond reach";
+    }
+  }
+  // Disarmed, it does not run.
+  ran.reset();
+  window::arm_deadline(deadline, window::Clock::now() + milliseconds(10), milliseconds(0));
+  window::disarm_deadline(deadline);
+  UINT_PTR stopper = SetTimer(nullptr, 0, 60, nullptr);
+  MSG message;
+  ASSERT_EQ(GetMessageW(&message, nullptr, 0, 0), 1);
+  EXPECT_EQ(message.wParam, stopper);
+  KillTimer(nullptr, stopper);
+  EXPECT_FALSE(ran.has_value());
 }
 
 }  // namespace
