@@ -41,9 +41,10 @@ namespace corv::display {
 namespace {
 
 constexpr long FallbackEventPeriodNanoseconds = 100'000'000;
-// Host pixels drawn and sent at a time through the X presenter (256 KiB): a blinking
-// colon goes out in one request, a whole scaled screen in a few.
-constexpr int StripPixels = 64 * 1024;
+// Host pixels drawn and sent at a time through the X presenter (64 KiB, which the
+// program keeps for its life): a blinking colon or a digit goes out in one request, a
+// whole scaled screen in a score of them.
+constexpr int StripPixels = 16 * 1024;
 
 WPARAM key_of(SDL_Keycode symbol) {
   switch (symbol) {
