@@ -14,48 +14,22 @@
 #include <SDL_ttf.h>
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <mutex>
 
-#include "base/device_log.h"
 #include "base/shared_library.h"
 #include "base/sdl_libraries.h"
 
 namespace corv {
 namespace {
 
-struct Library {
-  const char* soname;
-  std::once_flag loaded;
-  void* handle;       // null when it cannot be loaded
-  char failure[512];  // then why, as SDL_GetError tells it
-};
-
-// Trivially destroyed, so a call made while the program's statics are destroyed still
-// finds them.
-constinit Library sdl_library{"libSDL2-2.0.so.0", {}, nullptr, {}};
-constinit Library ttf_library{"libSDL2_ttf-2.0.so.0", {}, nullptr, {}};
-
-void* handle_of(Library& library, const char* first_call) {
-  std::call_once(library.loaded, [&library, first_call] {
-    // Lazy binding: a program binds only the functions it calls.
-    library.handle = ::dlopen(library.soname, RTLD_LAZY | RTLD_LOCAL);
-    if (library.handle != nullptr) {
-      LogLine("sdl.load").add("library", library.soname).add("first", first_call).write();
-      return;
-    }
-    const char* reason = ::dlerror();
-    std::snprintf(library.failure, sizeof library.failure, "%s cannot be loaded: %s",
-                  library.soname, reason != nullptr ? reason : "unknown reason");
-    LogLine("sdl.unavailable").add("library", library.soname).add("reason", reason).write();
-  });
-  return library.handle;
-}
+// SDL's own events in the device log: sdl.load, sdl.unavailable.
+constinit SharedLibrary sdl_library{"libSDL2-2.0.so.0", "sdl"};
+constinit SharedLibrary ttf_library{"libSDL2_ttf-2.0.so.0", "sdl"};
 
 // SDL's error text for a call that could not be made. While SDL itself is missing,
 // SDL_GetError answers with that; otherwise SDL keeps the text.
-void report_failure(const Library& library, const char* name) {
-  void* sdl = handle_of(sdl_library, name);
+void report_failure(const SharedLibrary& library, const char* name) {
+  void* sdl = library_handle(sdl_library, name);
   if (sdl == nullptr) return;
   using SetError = int (*)(const char* format, ...);
   auto set_error = reinterpret_cast<SetError>(::dlsym(sdl, "SDL_SetError"));
@@ -67,21 +41,11 @@ void report_failure(const Library& library, const char* name) {
   }
 }
 
-void* symbol_of(Library& library, const char* name) {
-  void* handle = handle_of(library, name);
-  if (handle == nullptr) return nullptr;
-  void* symbol = ::dlsym(handle, name);
-  if (symbol == nullptr) {
-    LogLine("sdl.unavailable").add("library", library.soname).add("missing", name).write();
-  }
-  return symbol;
-}
-
 // The library's function that the forwarder `Forwarder` stands for; null when it is
 // missing, the failure then reported.
 template <auto Forwarder>
-auto target(Library& library, const char* name) {
-  static const auto function = reinterpret_cast<decltype(Forwarder)>(symbol_of(library, name));
+auto target(SharedLibrary& library, const char* name) {
+  const auto function = library_function<Forwarder>(library, name);
   if (function == nullptr) report_failure(library, name);
   return function;
 }
@@ -90,7 +54,7 @@ auto target(Library& library, const char* name) {
 
 void preload_sdl_libraries() {
   static std::once_flag started;
-  // SDL2_ttf brings SDL2 and the rest with it; the flags are handle_of's.
+  // SDL2_ttf brings SDL2 and the rest with it; the flags are library_handle's.
   std::call_once(started, [] { preload_library(ttf_library.soname, RTLD_LAZY | RTLD_LOCAL); });
 }
 
@@ -102,7 +66,7 @@ void preload_sdl_libraries() {
 // ---- SDL: errors, hints, environment, subsystems ---------------------------------------
 
 const char* SDL_GetError(void) {
-  if (corv::handle_of(corv::sdl_library, "SDL_GetError") == nullptr) {
+  if (corv::library_handle(corv::sdl_library, "SDL_GetError") == nullptr) {
     return corv::sdl_library.failure;
   }
   auto real = CORV_SDL(SDL_GetError);

@@ -2,8 +2,8 @@
 
 #include <dlfcn.h>
 
-#include <map>
-#include <mutex>
+#include <cstdio>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -22,28 +22,37 @@ void preload_library(std::string library, int flags) {
   }
 }
 
-void* library_symbol(const char* soname, const char* name) {
-  static std::mutex mutex;
-  // Never destroyed, so that a call made while the program's statics are destroyed still
-  // finds it.
-  static auto* handles = new std::map<std::string, void*>();
-  void* handle = nullptr;
-  {
-    std::lock_guard lock(mutex);
-    auto [found, first] = handles->try_emplace(soname, nullptr);
-    if (first) {
-      found->second = ::dlopen(soname, RTLD_LAZY | RTLD_LOCAL);
-      if (found->second == nullptr) {
-        const char* reason = ::dlerror();
-        LogLine("library.unavailable").add("library", soname).add("reason", reason).write();
-      }
+void* library_handle(SharedLibrary& library, const char* first_use) {
+  std::call_once(library.loaded, [&library, first_use] {
+    // Lazy binding: a program binds only the functions it calls.
+    library.handle = ::dlopen(library.soname, RTLD_LAZY | RTLD_LOCAL);
+    if (library.handle != nullptr) {
+      LogLine(std::string(library.event) + ".load")
+          .add("library", library.soname)
+          .add("first", first_use)
+          .write();
+      return;
     }
-    handle = found->second;
-  }
+    const char* reason = ::dlerror();
+    std::snprintf(library.failure, sizeof library.failure, "%s cannot be loaded: %s",
+                  library.soname, reason != nullptr ? reason : "unknown reason");
+    LogLine(std::string(library.event) + ".unavailable")
+        .add("library", library.soname)
+        .add("reason", reason)
+        .write();
+  });
+  return library.handle;
+}
+
+void* library_symbol(SharedLibrary& library, const char* name) {
+  void* handle = library_handle(library, name);
   if (handle == nullptr) return nullptr;
   void* symbol = ::dlsym(handle, name);
   if (symbol == nullptr) {
-    LogLine("library.unavailable").add("library", soname).add("missing", name).write();
+    LogLine(std::string(library.event) + ".unavailable")
+        .add("library", library.soname)
+        .add("missing", name)
+        .write();
   }
   return symbol;
 }

@@ -9,7 +9,11 @@
 
 #include "base/shared_library.h"
 
-#define CORV_PNG(name) corv::library_function<&name>("libpng16.so.16", #name)
+namespace {
+constinit corv::SharedLibrary png_library{"libpng16.so.16", "library"};
+}  // namespace
+
+#define CORV_PNG(name) corv::library_function<&name>(png_library, #name)
 
 png_structp png_create_write_struct(png_const_charp user_png_ver, png_voidp error_ptr,
                                     png_error_ptr error_fn, png_error_ptr warn_fn) {

@@ -9,7 +9,11 @@
 
 #include "base/shared_library.h"
 
-#define CORV_X11(name) corv::library_function<&name>("libX11.so.6", #name)
+namespace {
+constinit corv::SharedLibrary x11_library{"libX11.so.6", "library"};
+}  // namespace
+
+#define CORV_X11(name) corv::library_function<&name>(x11_library, #name)
 
 GC XCreateGC(Display* display, Drawable drawable, unsigned long mask, XGCValues* values) {
   auto real = CORV_X11(XCreateGC);
