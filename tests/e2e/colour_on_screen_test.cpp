@@ -36,15 +36,12 @@ class ColourOnScreenTest : public OnScreenTest {
     std::filesystem::remove(shot);
     return count;
   }
-  void wait_for_main_window() {
-    ASSERT_TRUE(wait_until([] { return FindWindowW(u"Corvane", u"Corvane") != nullptr; }));
-  }
 };
 
 TEST_F(ColourOnScreenTest, RedPickedOnScreenShowsAtOnceAndAfterARestart) {
   DWORD program = start(kMainProgram, nullptr);
   ASSERT_NE(program, 0u);
-  wait_for_main_window();
+  wait_for_main_window_in_front();
   EXPECT_GT(pixels_of(Yellow), FacePixels);
 
   // "Общие Настройки", the menu's fifth command.
@@ -74,7 +71,7 @@ TEST_F(ColourOnScreenTest, RedPickedOnScreenShowsAtOnceAndAfterARestart) {
   ASSERT_EQ(wait_for_exit(program), 0);
   program = start(kMainProgram, nullptr);
   ASSERT_NE(program, 0u);
-  wait_for_main_window();
+  wait_for_main_window_in_front();
   EXPECT_TRUE(wait_until([&] { return pixels_of(Red) > FacePixels; }));
   EXPECT_EQ(pixels_of(Yellow), 0);
 }

@@ -4,6 +4,13 @@
 
 namespace corv::testing {
 
+void OnScreenTest::wait_for_main_window_in_front() {
+  ASSERT_TRUE(wait_until([] {
+    HWND main_window = FindWindowW(u"Corvane", u"Corvane");
+    return main_window != nullptr && GetForegroundWindow() == main_window;
+  })) << "the main window did not come to the front";
+}
+
 void OnScreenTest::key(const char* name) { ASSERT_EQ(corv({"key", name}), 0) << name; }
 
 void OnScreenTest::keys(std::initializer_list<const char*> names) {

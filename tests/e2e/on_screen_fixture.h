@@ -11,6 +11,9 @@ namespace corv::testing {
 
 class OnScreenTest : public EndToEndTest {
  protected:
+  // Waits until the main program's window is shown and in front, where the device
+  // command's keys and taps go: the window can be found a moment before it is shown.
+  void wait_for_main_window_in_front();
   // A key of the device command (F1, F2: soft keys; Escape: Back), pressed and released.
   void key(const char* name);
   void keys(std::initializer_list<const char*> names);

@@ -35,7 +35,7 @@ class SettingsOnScreenTest : public OnScreenTest {
   DWORD start_main_program() {
     DWORD program = start(kMainProgram, nullptr);
     EXPECT_NE(program, 0u);
-    EXPECT_TRUE(wait_until([] { return FindWindowW(u"Corvane", u"Corvane") != nullptr; }));
+    wait_for_main_window_in_front();
     return program;
   }
   // The user ends Corvane with the menu's last command.

@@ -146,7 +146,7 @@ class SleepOnScreenTest : public OnScreenTest {
   }
   void start_main_program() {
     ASSERT_NE(start(kMainProgram, nullptr), 0u);
-    ASSERT_TRUE(wait_until([] { return FindWindowW(u"Corvane", u"Corvane") != nullptr; }));
+    wait_for_main_window_in_front();
   }
 
   // The device paths of the main program's sound.open lines, in order.
