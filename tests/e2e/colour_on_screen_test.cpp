@@ -41,7 +41,7 @@ class ColourOnScreenTest : public OnScreenTest {
 TEST_F(ColourOnScreenTest, RedPickedOnScreenShowsAtOnceAndAfterARestart) {
   DWORD program = start(kMainProgram, nullptr);
   ASSERT_NE(program, 0u);
-  wait_for_main_window_in_front();
+  ASSERT_NO_FATAL_FAILURE(wait_for_main_window_in_front());
   EXPECT_GT(pixels_of(Yellow), FacePixels);
 
   // "Общие Настройки", the menu's fifth command.
@@ -71,7 +71,7 @@ TEST_F(ColourOnScreenTest, RedPickedOnScreenShowsAtOnceAndAfterARestart) {
   ASSERT_EQ(wait_for_exit(program), 0);
   program = start(kMainProgram, nullptr);
   ASSERT_NE(program, 0u);
-  wait_for_main_window_in_front();
+  ASSERT_NO_FATAL_FAILURE(wait_for_main_window_in_front());
   EXPECT_TRUE(wait_until([&] { return pixels_of(Red) > FacePixels; }));
   EXPECT_EQ(pixels_of(Yellow), 0);
 }

@@ -44,7 +44,7 @@ TEST_F(SetAlarmOnScreenTest, AlarmSetWithKeysRingsAtItsMinuteWithItsNameAndSound
   ASSERT_EQ(corv({"time", "set", DeviceTime}), 0);
   DWORD program = start(kMainProgram, nullptr);
   ASSERT_NE(program, 0u);
-  wait_for_main_window_in_front();
+  ASSERT_NO_FATAL_FAILURE(wait_for_main_window_in_front());
 
   // The menu's third command opens the alarm settings.
   size_t dialogs = windows_shown("Dialog");
@@ -130,7 +130,7 @@ TEST_F(SetAlarmOnScreenTest, AlarmSetWithTapsIsSavedAndArmed) {
   ASSERT_EQ(corv({"time", "set", DeviceTime}), 0);
   DWORD program = start(kMainProgram, nullptr);
   ASSERT_NE(program, 0u);
-  wait_for_main_window_in_front();
+  ASSERT_NO_FATAL_FAILURE(wait_for_main_window_in_front());
 
   size_t popups = windows_shown("MenuPopup");
   tap(RightSoftKeyX, SoftKeyY);
