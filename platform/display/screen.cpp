@@ -147,25 +147,42 @@ HBRUSH bar_brush() {
   return brush;
 }
 
-void draw_title_bar(ScreenState& state) {
+// The time's place at the right of the title bar, in the bar's coordinates.
+RECT title_time_rect(HDC context, const ScreenState& state, int padding) {
+  SIZE time_size{0, 0};
+  GetTextExtentPoint32W(context, state.time_shown.c_str(),
+                        static_cast<int>(state.time_shown.size()), &time_size);
+  const ScreenLayout& layout = state.layout;
+  return RECT{layout.width - padding - time_size.cx, 0, layout.width - padding,
+              layout.title_height};
+}
+
+// The title bar whole, or when only the time changed and it takes the same width, the part
+// right of the title (the time and the padding around it), which is all that changes: a
+// new minute then sends the host a time, not a bar.
+void draw_title_bar(ScreenState& state, bool time_only) {
   const ScreenLayout& layout = state.layout;
   HDC context = gdi::create_surface_dc(state.surface.get(), layout.title_bar());
-  RECT bar{0, 0, layout.width, layout.title_height};
-  FillRect(context, &bar, bar_brush());
   HGDIOBJ previous_font = SelectObject(context, title_font(state));
   SetTextColor(context, BarTextColour);
   SetBkMode(context, TRANSPARENT);
   int padding = scaled(BarPaddingAt96Dpi, device_config().dots_per_inch);
-  SIZE time_size{0, 0};
-  GetTextExtentPoint32W(context, state.time_shown.c_str(),
-                        static_cast<int>(state.time_shown.size()), &time_size);
-  RECT time_rect{layout.width - padding - time_size.cx, 0, layout.width - padding,
-                 layout.title_height};
-  DrawTextW(context, state.time_shown.c_str(), -1, &time_rect,
+  const RECT time_rect = title_time_rect(context, state, padding);
+  const int time_width = time_rect.right - time_rect.left;
+  if (time_only && time_width == state.title_time_width) {
+    RECT right_of_title{time_rect.left - padding, 0, layout.width, layout.title_height};
+    FillRect(context, &right_of_title, bar_brush());
+  } else {
+    RECT bar{0, 0, layout.width, layout.title_height};
+    FillRect(context, &bar, bar_brush());
+    RECT title_rect{padding, 0, time_rect.left - padding, layout.title_height};
+    DrawTextW(context, state.title_shown.c_str(), -1, &title_rect,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  }
+  RECT time_box = time_rect;
+  DrawTextW(context, state.time_shown.c_str(), -1, &time_box,
             DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  RECT title_rect{padding, 0, time_rect.left - padding, layout.title_height};
-  DrawTextW(context, state.title_shown.c_str(), -1, &title_rect,
-            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  state.title_time_width = time_width;
   SelectObject(context, previous_font);
   DeleteDC(context);
 }
@@ -195,21 +212,22 @@ void refresh_bars(ScreenState& state) {
   HWND front = front_shown != nullptr ? front_shown->handle : nullptr;
   static const std::u16string no_title;
   const std::u16string& title = front_shown != nullptr ? front_shown->title : no_title;
+  bool time_changed = false;
   if (state.time_stale) {
     state.time_stale = false;
     std::u16string time = current_time_text();
     if (time != state.time_shown) {
       state.time_shown = time;
-      state.title_dirty = true;
+      time_changed = true;
     }
   }
   if (title != state.title_shown) {
     state.title_shown = title;
     state.title_dirty = true;
   }
-  if (state.title_dirty) {
+  if (state.title_dirty || time_changed) {
+    draw_title_bar(state, !state.title_dirty);
     state.title_dirty = false;
-    draw_title_bar(state);
   }
   if (front != state.menu_bar_owner) {
     state.menu_bar_owner = front;

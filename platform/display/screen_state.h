@@ -28,8 +28,9 @@ struct ScreenState {
   bool menu_bar_dirty = true;
   std::u16string title_shown;  // the title and time the title bar shows
   std::u16string time_shown;
-  bool title_dirty = true;
-  bool time_stale = true;  // the minute changed since the time was read
+  bool title_dirty = true;    // the whole bar must be drawn again
+  int title_time_width = -1;  // the width the time took when the bar was last drawn
+  bool time_stale = true;     // the minute changed since the time was read
   HFONT title_font = nullptr;
   // The next minute of the device clock, for the title bar's clock: a deadline of the
   // message loop, and behind it a timerfd on the wall clock, which a host clock that is set

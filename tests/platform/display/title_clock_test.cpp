@@ -21,11 +21,11 @@ class TitleClockTest : public DisplayTest {
   // The screen alone is watched here; no service needs to hear of the changes.
   TitleClockTest() { device_.set_property("notification_service", "off"); }
 
-  // The right half of the title bar, where the time is drawn.
-  static std::vector<COLORREF> clock_pixels() {
+  // The title bar, the program's title at its left and the time at its right.
+  static std::vector<COLORREF> bar_pixels() {
     std::vector<COLORREF> pixels;
     for (int y = 0; y < TitleHeight; ++y) {
-      for (int x = 120; x < 240; ++x) pixels.push_back(screen_pixel(x, y));
+      for (int x = 0; x < 240; ++x) pixels.push_back(screen_pixel(x, y));
     }
     return pixels;
   }
@@ -44,16 +44,22 @@ TEST_F(TitleClockTest, ShowsTheTimeThatCorvTimeSetGaveAtOnce) {
   device_.set_property("clock_frozen", "2026-12-22T09:41:10.000");
   make_painter(Green);
   pump();
-  const std::vector<COLORREF> at_09_41 = clock_pixels();
+  const std::vector<COLORREF> at_09_41 = bar_pixels();
 
+  // A time as wide as the one before redraws and sends the bar's right end, not the bar.
+  display::reset_present_stats();
   ASSERT_EQ(corv({"time", "set", "2026-12-22T07:05:00"}).exit_code, 0);
-  EXPECT_TRUE(wait_for([&] { return clock_pixels() != at_09_41; }, 10))
+  EXPECT_TRUE(wait_for([&] { return bar_pixels() != at_09_41; }, 10))
       << "the title bar still shows 09:41";
   EXPECT_EQ(time_shown(), time_now());
+  const RECT sent = bounds_of(display::present_stats().last);
+  EXPECT_GE(sent.left, 160) << describe(sent);
+  EXPECT_LE(sent.bottom, TitleHeight) << describe(sent);
 
+  // Back at 09:41, the bar is exactly as it was drawn whole, title and all.
   ASSERT_EQ(corv({"time", "set", "2026-12-22T09:41:00"}).exit_code, 0);
-  EXPECT_TRUE(wait_for([&] { return clock_pixels() == at_09_41; }, 10))
-      << "the title bar does not show 09:41 again";
+  EXPECT_TRUE(wait_for([&] { return bar_pixels() == at_09_41; }, 10))
+      << "the title bar does not show 09:41 again as it was";
 }
 
 // A running clock: the zone moves it by hours, and the minute turns on time.
