@@ -1,7 +1,8 @@
 // corv reg dump|get|set: the device registry as a user reads and edits it. KEY is a path
 // below HKEY_LOCAL_MACHINE ("Software\Marlstone\Corvane\Alarms\0"). The dump prints each
-// key's full path, and a KEY may start with "HKEY_LOCAL_MACHINE\" too, so a path from a
-// dump can be pasted back. Texts are UTF-8 here and UTF-16 in the registry.
+// key's full path, and a KEY may start with "HKEY_LOCAL_MACHINE\" (or "HKLM\") too, so a
+// path from a dump can be pasted back; another root's name is refused. Texts are UTF-8
+// here and UTF-16 in the registry.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -25,13 +26,34 @@ constexpr const char* kGetUsage = "reg get KEY VALUE";
 constexpr const char* kSetUsage = "reg set KEY VALUE dword|sz DATA";
 constexpr const char* kRootName = "HKEY_LOCAL_MACHINE";
 
-// The key path below HKEY_LOCAL_MACHINE, without a "HKEY_LOCAL_MACHINE" prefix if given.
+// The key path below HKEY_LOCAL_MACHINE, without a "HKEY_LOCAL_MACHINE" (or "HKLM") prefix
+// if given.
 std::u16string key_path(const std::string& argument) {
-  std::string root = fold_case_utf8(kRootName);
   std::string folded = fold_case_utf8(argument);
-  if (folded == root) return {};
-  if (folded.rfind(root + "\\", 0) == 0) return to_utf16(argument.substr(root.size() + 1));
+  for (std::string root : {fold_case_utf8(kRootName), std::string("hklm")}) {
+    if (folded == root) return {};
+    if (folded.rfind(root + "\\", 0) == 0) return to_utf16(argument.substr(root.size() + 1));
+  }
   return to_utf16(argument);
+}
+
+// Whether KEY starts with the name of another root (HKEY_CURRENT_USER\..., HKCU\...), which
+// would otherwise become a key of that name below HKEY_LOCAL_MACHINE, one no program reads.
+bool names_another_root(const std::string& argument) {
+  std::string first = fold_case_utf8(argument.substr(0, argument.find('\\')));
+  if (first == fold_case_utf8(kRootName)) return false;
+  return first.rfind("hkey_", 0) == 0 || first == "hkcu" || first == "hkcr" || first == "hku" ||
+         first == "hkcc";
+}
+
+// Refuses a KEY that names another root: returns 0, or the exit code.
+int check_root(const std::string& argument, const char* usage) {
+  if (!names_another_root(argument)) return 0;
+  std::fprintf(stderr,
+               "corv: '%s' names a registry root; KEY is a path below %s, with or without "
+               "that prefix (Software\\Marlstone\\Corvane\\Alarms\\0)\n",
+               argument.c_str(), kRootName);
+  return print_usage_error(usage);
 }
 
 std::string display_path(const std::u16string& path) {
@@ -197,6 +219,9 @@ int dump_key(registry::KeyId key, const std::string& path, bool* first) {
 
 int dump(const Arguments& arguments) {
   if (arguments.size() > 1) return print_usage_error(kDumpUsage);
+  if (!arguments.empty()) {
+    if (int code = check_root(arguments[0], kDumpUsage)) return code;
+  }
   std::u16string path = arguments.empty() ? std::u16string() : key_path(arguments[0]);
   HKEY key = nullptr;
   int opened = open_key(path, kDumpUsage, &key);
@@ -218,6 +243,7 @@ int dump(const Arguments& arguments) {
 
 int get(const Arguments& arguments) {
   if (arguments.size() != 2) return print_usage_error(kGetUsage);
+  if (int code = check_root(arguments[0], kGetUsage)) return code;
   std::u16string path = key_path(arguments[0]);
   std::u16string name = to_utf16(arguments[1]);
   HKEY key = nullptr;
@@ -275,6 +301,7 @@ bool parse_dword(const std::string& text, DWORD* number) {
 
 int set(const Arguments& arguments) {
   if (arguments.size() != 4) return print_usage_error(kSetUsage);
+  if (int code = check_root(arguments[0], kSetUsage)) return code;
   std::u16string path = key_path(arguments[0]);
   std::u16string name = to_utf16(arguments[1]);
   const std::string& type = arguments[2];

@@ -93,6 +93,11 @@ TEST_F(RegVerbsTest, MissingKeysValuesAndBadUsageGiveTheirExitCodes) {
       {{"reg", "set", "Software\\Here", "Number", "dword", "0x100000000"}, 2},
       {{"reg", "set", "Software\\\\Here", "Number", "dword", "1"}, 2},
       {{"reg", "set", "Software\\Here", "Number", "dword"}, 2},
+      // Another root's name would become a key of that name that no program reads.
+      {{"reg", "set", "HKEY_CURRENT_USER\\Software\\Here", "Number", "dword", "2"}, 2},
+      {{"reg", "set", "hkcu\\Software\\Here", "Number", "dword", "2"}, 2},
+      {{"reg", "get", "HKCU\\Software\\Here", "Number"}, 2},
+      {{"reg", "dump", "HKEY_CLASSES_ROOT"}, 2},
   };
   for (const Case& row : cases) {
     std::string command;
@@ -105,6 +110,11 @@ TEST_F(RegVerbsTest, MissingKeysValuesAndBadUsageGiveTheirExitCodes) {
   }
   EXPECT_EQ(corv({"reg", "get", "Software\\Here", "Number"}).out, "1\n")
       << "a refused set changed the value";
+  EXPECT_EQ(corv({"reg", "get", "HKLM\\Software\\Here", "Number"}).out, "1\n");
+  const std::string dump = corv({"reg", "dump"}).out;
+  EXPECT_EQ(dump.find("[HKEY_LOCAL_MACHINE\\HK"), std::string::npos)
+      << "a refused set made a key:\n"
+      << dump;
 }
 
 }  // namespace
