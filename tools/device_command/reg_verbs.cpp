@@ -26,17 +26,6 @@ constexpr const char* kGetUsage = "reg get KEY VALUE";
 constexpr const char* kSetUsage = "reg set KEY VALUE dword|sz DATA";
 constexpr const char* kRootName = "HKEY_LOCAL_MACHINE";
 
-// The key path below HKEY_LOCAL_MACHINE, without a "HKEY_LOCAL_MACHINE" (or "HKLM") prefix
-// if given.
-std::u16string key_path(const std::string& argument) {
-  std::string folded = fold_case_utf8(argument);
-  for (std::string root : {fold_case_utf8(kRootName), std::string("hklm")}) {
-    if (folded == root) return {};
-    if (folded.rfind(root + "\\", 0) == 0) return to_utf16(argument.substr(root.size() + 1));
-  }
-  return to_utf16(argument);
-}
-
 // Whether KEY starts with the name of another root (HKEY_CURRENT_USER\..., HKCU\...), which
 // would otherwise become a key of that name below HKEY_LOCAL_MACHINE, one no program reads.
 bool names_another_root(const std::string& argument) {
@@ -46,14 +35,29 @@ bool names_another_root(const std::string& argument) {
          first == "hkcc";
 }
 
-// Refuses a KEY that names another root: returns 0, or the exit code.
-int check_root(const std::string& argument, const char* usage) {
-  if (!names_another_root(argument)) return 0;
-  std::fprintf(stderr,
-               "corv: '%s' names a registry root; KEY is a path below %s, with or without "
-               "that prefix (Software\\Marlstone\\Corvane\\Alarms\\0)\n",
-               argument.c_str(), kRootName);
-  return print_usage_error(usage);
+// Reads KEY into its path below HKEY_LOCAL_MACHINE, without a "HKEY_LOCAL_MACHINE" (or
+// "HKLM") prefix if given; refuses another root's name. Returns 0, or the exit code.
+int key_path(const std::string& argument, const char* usage, std::u16string* path) {
+  if (names_another_root(argument)) {
+    std::fprintf(stderr,
+                 "corv: '%s' names a registry root; KEY is a path below %s, with or without "
+                 "that prefix (Software\\Marlstone\\Corvane\\Alarms\\0)\n",
+                 argument.c_str(), kRootName);
+    return print_usage_error(usage);
+  }
+  std::string folded = fold_case_utf8(argument);
+  for (std::string root : {fold_case_utf8(kRootName), std::string("hklm")}) {
+    if (folded == root) {
+      path->clear();
+      return 0;
+    }
+    if (folded.rfind(root + "\\", 0) == 0) {
+      *path = to_utf16(argument.substr(root.size() + 1));
+      return 0;
+    }
+  }
+  *path = to_utf16(argument);
+  return 0;
 }
 
 std::string display_path(const std::u16string& path) {
@@ -219,10 +223,10 @@ int dump_key(registry::KeyId key, const std::string& path, bool* first) {
 
 int dump(const Arguments& arguments) {
   if (arguments.size() > 1) return print_usage_error(kDumpUsage);
+  std::u16string path;
   if (!arguments.empty()) {
-    if (int code = check_root(arguments[0], kDumpUsage)) return code;
+    if (int code = key_path(arguments[0], kDumpUsage, &path)) return code;
   }
-  std::u16string path = arguments.empty() ? std::u16string() : key_path(arguments[0]);
   HKEY key = nullptr;
   int opened = open_key(path, kDumpUsage, &key);
   // Opening the registry repairs a damaged one; the dump says so as long as the damaged file
@@ -243,8 +247,8 @@ int dump(const Arguments& arguments) {
 
 int get(const Arguments& arguments) {
   if (arguments.size() != 2) return print_usage_error(kGetUsage);
-  if (int code = check_root(arguments[0], kGetUsage)) return code;
-  std::u16string path = key_path(arguments[0]);
+  std::u16string path;
+  if (int code = key_path(arguments[0], kGetUsage, &path)) return code;
   std::u16string name = to_utf16(arguments[1]);
   HKEY key = nullptr;
   if (int code = open_key(path, kGetUsage, &key)) return code;
@@ -301,8 +305,8 @@ bool parse_dword(const std::string& text, DWORD* number) {
 
 int set(const Arguments& arguments) {
   if (arguments.size() != 4) return print_usage_error(kSetUsage);
-  if (int code = check_root(arguments[0], kSetUsage)) return code;
-  std::u16string path = key_path(arguments[0]);
+  std::u16string path;
+  if (int code = key_path(arguments[0], kSetUsage, &path)) return code;
   std::u16string name = to_utf16(arguments[1]);
   const std::string& type = arguments[2];
   const std::string& text = arguments[3];
